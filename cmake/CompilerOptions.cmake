@@ -1,0 +1,14 @@
+# Warnings and optional sanitizers for every target of the project.
+option(PLUSITEM_WERROR "Treat warnings as errors" OFF)
+option(PLUSITEM_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+function(plusitem_compiler_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(PLUSITEM_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(PLUSITEM_ASAN)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()

@@ -1,0 +1,123 @@
+#pragma once
+
+// The interface between the connection and a database driver library. A driver library exports
+// one C entry point (named by the driver file's GetDriverFunc) of type DriverEntryPoint; the
+// connection loads it with DriverLoader and speaks to the driver only through these classes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "plusitem/db/Value.h"
+
+namespace plusitem::db {
+
+enum class Isolation { ReadCommitted, RepeatableRead, DirtyRead };
+
+// Error codes a driver reports; their fixed texts are in ErrorText.cpp. 0 means "no code": the
+// failure is described by the server's message alone.
+namespace driver_code {
+inline constexpr int None = 0;
+inline constexpr int NoMemory = 1;
+inline constexpr int NotSupported = 4;
+inline constexpr int InvalidParameter = 5;
+inline constexpr int InvalidIsolation = 6;
+inline constexpr int InvalidTransaction = 7;
+inline constexpr int InvalidUserPassword = 12;
+inline constexpr int ConnectionFailed = 21;
+inline constexpr int DriverInitFailed = 22;
+}  // namespace driver_code
+
+// A failure inside a driver: a code (driver_code) and the server's message, if any.
+class DriverError : public std::runtime_error {
+public:
+    DriverError(int code, std::string serverMessage)
+        : std::runtime_error(serverMessage), code_(code), serverMessage_(std::move(serverMessage)) {}
+    int code() const { return code_; }
+    const std::string& serverMessage() const { return serverMessage_; }
+
+private:
+    int code_;
+    std::string serverMessage_;
+};
+
+// Options from the connection's parameters; each is set only when its key is present.
+struct DriverOptions {
+    std::optional<std::string> hostName;
+    std::optional<std::string> roleName;
+    std::optional<bool> waitOnLocks;
+    std::optional<bool> commitRetain;
+    std::optional<bool> autoCommit;
+    std::optional<std::string> blockingMode;
+    std::optional<std::string> serverCharSet;  // the connection character set; never empty
+    Isolation isolation = Isolation::ReadCommitted;
+    std::optional<int> sqlDialect;
+    std::optional<bool> osAuthentication;
+    std::optional<std::string> serverPort;
+    std::optional<bool> multipleTransaction;
+    std::optional<bool> trimChar;
+    std::optional<std::string> customString;
+    std::optional<std::string> connectionTimeout;
+};
+
+// Rows of one query. Destroying the cursor closes it (and ends the driver's own short read
+// transaction when the read ran outside an explicit one).
+class DriverCursor {
+public:
+    virtual ~DriverCursor() = default;
+    virtual const std::vector<ColumnInfo>& columns() const = 0;
+    // Fills row with the next row's values, one per column; false after the last row.
+    virtual bool fetch(std::vector<Value>& row) = 0;
+};
+
+class DriverStatement {
+public:
+    virtual ~DriverStatement() = default;
+    // Runs an insert, update or delete with positional parameters; returns the rows affected.
+    virtual std::int64_t execute(const std::vector<Value>& params) = 0;
+    // Runs a select with positional parameters.
+    virtual std::unique_ptr<DriverCursor> open(const std::vector<Value>& params) = 0;
+};
+
+class DriverConnection {
+public:
+    virtual ~DriverConnection() = default;
+    virtual void connect(const std::string& database, const std::string& user,
+                         const std::string& password, const DriverOptions& options) = 0;
+    virtual void disconnect() = 0;
+
+    // The schema name for catalogue requests (the user name).
+    virtual void setSchema(const std::string& schema) { (void)schema; }  // no catalogue here
+    // How much of a blob to fetch; -1 for all.
+    virtual void setBlobSize(int blobSize) { (void)blobSize; }  // drivers read blobs whole
+
+    virtual void beginTransaction(Isolation isolation) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    // Statements outside an explicit transaction run in the driver's own short transactions.
+    virtual std::unique_ptr<DriverStatement> prepare(const std::string& sql) = 0;
+
+    // The character that encloses table and column names; empty when there is none.
+    virtual std::string identifierQuote() const = 0;
+    virtual bool supportsTransactions() const { return true; }
+    virtual bool supportsMultipleTransactions() const { return false; }  // the safe assumption
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual std::unique_ptr<DriverConnection> createConnection() = 0;
+};
+
+}  // namespace plusitem::db
+
+// The entry point of a driver library: loads the client library vendorLib and hands out a new
+// driver, owned by the caller. Returns 0 on success; on failure *driver stays null.
+extern "C" {
+typedef int (*PlusItemDriverEntryPoint)(const char* vendorLib, const char* errorResourceFile,
+                                        plusitem::db::Driver** driver);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// Test fixtures over a real Firebird database: fresh database files created with isql-fb from the
+// project's schema, a direct driver link that plays "the other user", and configuration files.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plusitem/db/ConfigLocator.h"
+#include "plusitem/db/Driver.h"
+#include "plusitem/db/Value.h"
+
+namespace plusitem::test {
+
+// A fresh, empty folder under the build tree's test folder.
+std::string freshDir(const std::string& name);
+
+// Runs isql-fb on a script; throws std::runtime_error with its output when it fails.
+void runIsql(const std::string& script, const std::string& extraArgs = "");
+
+// Code page 950 bytes from UTF-8 text (iconv), so that tests can be written in UTF-8.
+std::string big5(const std::string& utf8);
+
+// A database file created embedded, with the project's schema unless told otherwise.
+class TestDatabase {
+public:
+    explicit TestDatabase(const std::string& name, const std::string& extraSql = "",
+                          bool withSchema = true);
+    ~TestDatabase();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The Firebird server on 127.0.0.1 that the test command starts; tests that need it skip with a
+// clear message when PLUSITEM_FB_SERVER is not set.
+struct ServerSettings {
+    std::string host;      // empty: no server for this run
+    std::string user = "SYSDBA";
+    std::string password;  // from PLUSITEM_FB_PASSWORD or the machine's Firebird set-up
+};
+ServerSettings serverSettings();
+
+// A database created through the server, in a folder the server's user can write.
+class ServerDatabase {
+public:
+    explicit ServerDatabase(const std::string& name);
+    const std::string& path() const { return path_; }             // the file's path
+    std::string connectString() const;                             // host:path
+
+private:
+    std::string path_;
+};
+
+// A connection straight through the driver library, outside everything under test, used to set
+// up rows and to act as a second user.
+class DirectLink {
+public:
+    explicit DirectLink(const std::string& database, const std::string& user = "SYSDBA",
+                        const std::string& password = "");
+    ~DirectLink();
+    void exec(const std::string& sql, const std::vector<plusitem::db::Value>& params = {});
+    std::vector<std::vector<plusitem::db::Value>> query(
+        const std::string& sql, const std::vector<plusitem::db::Value>& params = {});
+
+private:
+    std::unique_ptr<plusitem::db::Driver> driver_;
+    std::unique_ptr<plusitem::db::DriverConnection> connection_;
+};
+
+// Writes dbxconnections.ini and dbxdrivers.ini into a folder that stands for the host program's
+// folder, and hands out a locator that finds them there.
+class TestConfig {
+public:
+    explicit TestConfig(const std::string& name);
+    const std::string& dir() const { return dir_; }
+    void writeConnections(const std::string& text) const;
+    void writeDrivers(const std::string& text) const;
+    // A Tovrel section for database (embedded unless it names a host) and the Firebird driver.
+    void writeStandard(const std::string& database, const std::string& extraLines = "",
+                       const std::string& user = "SYSDBA", const std::string& password = "") const;
+    plusitem::db::ConfigLocator locator() const;
+
+private:
+    std::string dir_;
+};
+
+}  // namespace plusitem::test
