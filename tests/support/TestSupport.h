@@ -25,20 +25,20 @@ std::string big5(const std::string& utf8);
 
 // A database file created embedded, with the project's schema unless told otherwise.
 class TestDatabase {
-public:
+  public:
     explicit TestDatabase(const std::string& name, const std::string& extraSql = "",
                           bool withSchema = true);
     ~TestDatabase();
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 // The Firebird server on 127.0.0.1 that the test command starts; tests that need it skip with a
 // clear message when PLUSITEM_FB_SERVER is not set.
 struct ServerSettings {
-    std::string host;      // empty: no server for this run
+    std::string host;  // empty: no server for this run
     std::string user = "SYSDBA";
     std::string password;  // from PLUSITEM_FB_PASSWORD or the machine's Firebird set-up
 };
@@ -46,19 +46,19 @@ ServerSettings serverSettings();
 
 // A database created through the server, in a folder the server's user can write.
 class ServerDatabase {
-public:
+  public:
     explicit ServerDatabase(const std::string& name);
-    const std::string& path() const { return path_; }             // the file's path
-    std::string connectString() const;                             // host:path
+    const std::string& path() const { return path_; }  // the file's path
+    std::string connectString() const;                 // host:path
 
-private:
+  private:
     std::string path_;
 };
 
 // A connection straight through the driver library, outside everything under test, used to set
 // up rows and to act as a second user.
 class DirectLink {
-public:
+  public:
     explicit DirectLink(const std::string& database, const std::string& user = "SYSDBA",
                         const std::string& password = "");
     ~DirectLink();
@@ -66,7 +66,7 @@ public:
     std::vector<std::vector<plusitem::db::Value>> query(
         const std::string& sql, const std::vector<plusitem::db::Value>& params = {});
 
-private:
+  private:
     std::unique_ptr<plusitem::db::Driver> driver_;
     std::unique_ptr<plusitem::db::DriverConnection> connection_;
 };
@@ -74,7 +74,7 @@ private:
 // Writes dbxconnections.ini and dbxdrivers.ini into a folder that stands for the host program's
 // folder, and hands out a locator that finds them there.
 class TestConfig {
-public:
+  public:
     explicit TestConfig(const std::string& name);
     const std::string& dir() const { return dir_; }
     void writeConnections(const std::string& text) const;
@@ -84,7 +84,7 @@ public:
                        const std::string& user = "SYSDBA", const std::string& password = "") const;
     plusitem::db::ConfigLocator locator() const;
 
-private:
+  private:
     std::string dir_;
 };
 

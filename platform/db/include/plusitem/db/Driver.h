@@ -33,13 +33,15 @@ inline constexpr int DriverInitFailed = 22;
 
 // A failure inside a driver: a code (driver_code) and the server's message, if any.
 class DriverError : public std::runtime_error {
-public:
+  public:
     DriverError(int code, std::string serverMessage)
-        : std::runtime_error(serverMessage), code_(code), serverMessage_(std::move(serverMessage)) {}
+        : std::runtime_error(serverMessage),
+          code_(code),
+          serverMessage_(std::move(serverMessage)) {}
     int code() const { return code_; }
     const std::string& serverMessage() const { return serverMessage_; }
 
-private:
+  private:
     int code_;
     std::string serverMessage_;
 };
@@ -66,7 +68,7 @@ struct DriverOptions {
 // Rows of one query. Destroying the cursor closes it (and ends the driver's own short read
 // transaction when the read ran outside an explicit one).
 class DriverCursor {
-public:
+  public:
     virtual ~DriverCursor() = default;
     virtual const std::vector<ColumnInfo>& columns() const = 0;
     // Fills row with the next row's values, one per column; false after the last row.
@@ -74,7 +76,7 @@ public:
 };
 
 class DriverStatement {
-public:
+  public:
     virtual ~DriverStatement() = default;
     // Runs an insert, update or delete with positional parameters; returns the rows affected.
     virtual std::int64_t execute(const std::vector<Value>& params) = 0;
@@ -83,7 +85,7 @@ public:
 };
 
 class DriverConnection {
-public:
+  public:
     virtual ~DriverConnection() = default;
     virtual void connect(const std::string& database, const std::string& user,
                          const std::string& password, const DriverOptions& options) = 0;
@@ -108,7 +110,7 @@ public:
 };
 
 class Driver {
-public:
+  public:
     virtual ~Driver() = default;
     virtual std::unique_ptr<DriverConnection> createConnection() = 0;
 };

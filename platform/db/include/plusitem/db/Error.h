@@ -7,7 +7,7 @@ namespace plusitem::db {
 
 // Every failure of the data layers: the message is the text the user sees.
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 

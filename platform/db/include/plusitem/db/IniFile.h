@@ -11,7 +11,7 @@ namespace plusitem::db {
 // matched without regard to case; blanks around names are ignored, values are kept as written
 // (less the line end). Lines starting with ';' or '#' are comments.
 class IniFile {
-public:
+  public:
     using Lines = std::vector<std::pair<std::string, std::string>>;
 
     static std::optional<IniFile> load(const std::string& path);  // nullopt: no such file
@@ -22,7 +22,7 @@ public:
     Lines section(const std::string& section) const;
     std::string value(const std::string& section, const std::string& key) const;
 
-private:
+  private:
     std::vector<std::pair<std::string, Lines>> sections_;
 };
 

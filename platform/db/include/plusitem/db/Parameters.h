@@ -9,7 +9,7 @@ namespace plusitem::db {
 
 // The connection's parameter list: key=value lines, keys matched without regard to case.
 class Parameters {
-public:
+  public:
     Parameters() = default;
     explicit Parameters(std::vector<std::pair<std::string, std::string>> lines)
         : lines_(std::move(lines)) {}
@@ -21,7 +21,7 @@ public:
     static bool isYes(const std::string& value);
     const std::vector<std::pair<std::string, std::string>>& lines() const { return lines_; }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::string>> lines_;
 };
 

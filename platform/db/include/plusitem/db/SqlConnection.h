@@ -18,27 +18,29 @@ class SqlConnection;
 // Something that keeps a query open on a connection; closed by the connection before it
 // disconnects.
 class ConnectionClient {
-public:
+  public:
     virtual ~ConnectionClient() = default;
     virtual void closeForDisconnect() = 0;
 };
 
 // A statement prepared once and run many times. Errors come out as Error with the composed text.
 class PreparedStatement {
-public:
-    PreparedStatement(SqlConnection& connection, std::unique_ptr<DriverStatement> statement);
+  public:
+    PreparedStatement(SqlConnection& connection, std::unique_ptr<DriverStatement> statement,
+                      std::string sql);
     std::int64_t execute(const std::vector<Value>& params);
     std::unique_ptr<DriverCursor> open(const std::vector<Value>& params);
 
-private:
+  private:
     SqlConnection& connection_;
     std::unique_ptr<DriverStatement> statement_;
+    std::string sql_;
 };
 
 // The dialog's one database connection: reads its settings from the configuration files at each
 // connect, loads the driver library, and runs every read and write of the dialog.
 class SqlConnection {
-public:
+  public:
     enum class State { Closed, Connecting, Open, Executing, Disconnecting };
 
     // name is the component name put in front of some messages ("SQLConnection1");
@@ -65,7 +67,8 @@ public:
 
     // Sees every statement text and its parameters as it is sent to the driver (tests and
     // benchmarks count and check them here; nothing is logged).
-    using TraceHandler = std::function<void(const std::string& sql, const std::vector<Value>& params)>;
+    using TraceHandler =
+        std::function<void(const std::string& sql, const std::vector<Value>& params)>;
     void setTraceHandler(TraceHandler handler) { trace_ = std::move(handler); }
 
     // Reads and statements. A closed connection connects first.
@@ -88,7 +91,7 @@ public:
     // Turns a driver failure into the user's text and remembers it as the previous error.
     [[noreturn]] void raise(const DriverError& error);
 
-private:
+  private:
     friend class PreparedStatement;
     class BusyScope;
     void connect();

@@ -9,16 +9,16 @@ namespace plusitem::db {
 
 // The type of a result column, as a driver describes it.
 enum class DataType {
-    Text,        // VARCHAR
-    FixedText,   // CHAR
+    Text,       // VARCHAR
+    FixedText,  // CHAR
     SmallInt,
     Integer,
     BigInt,
     Float,
     Double,
-    Date,        // carried as text "YYYY-MM-DD"
-    Time,        // carried as text "HH:MM:SS.ffff"
-    Timestamp,   // carried as text "YYYY-MM-DD HH:MM:SS.ffff"
+    Date,       // carried as text "YYYY-MM-DD"
+    Time,       // carried as text "HH:MM:SS.ffff"
+    Timestamp,  // carried as text "YYYY-MM-DD HH:MM:SS.ffff"
     Boolean,
     TextBlob,
     BinaryBlob,
@@ -42,10 +42,12 @@ struct ScaledInt {
 // One column value. Texts and blobs are bytes, in the connection character set (code page 950
 // here), never re-encoded; dates and times travel as text.
 class Value {
-public:
+  public:
     Value() = default;  // NULL
     static Value text(std::string bytes) { return Value(Storage(std::move(bytes))); }
-    static Value integer(std::int64_t raw, int scale = 0) { return Value(Storage(ScaledInt{raw, scale})); }
+    static Value integer(std::int64_t raw, int scale = 0) {
+        return Value(Storage(ScaledInt{raw, scale}));
+    }
     static Value real(double d) { return Value(Storage(d)); }
     static Value boolean(bool b) { return Value(Storage(b)); }
 
@@ -62,7 +64,7 @@ public:
 
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     using Storage = std::variant<std::monostate, std::string, ScaledInt, double, bool>;
     explicit Value(Storage s) : v_(std::move(s)) {}
     Storage v_;

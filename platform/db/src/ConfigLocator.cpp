@@ -1,0 +1,56 @@
+#include "plusitem/db/ConfigLocator.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "plusitem/db/IniFile.h"
+
+namespace plusitem::db {
+
+ConfigLocator::ConfigLocator() : ConfigLocator(defaultSettingsFile(), hostProgramFolder()) {}
+
+ConfigLocator::ConfigLocator(std::string settingsFile, std::string programFolder)
+    : settingsFile_(std::move(settingsFile)), programFolder_(std::move(programFolder)) {}
+
+std::string ConfigLocator::defaultSettingsFile() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        base = std::string(home) + "/.config";
+    } else {
+        return {};
+    }
+    return base + "/Borland/DBExpress.conf";
+}
+
+std::string ConfigLocator::hostProgramFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+std::optional<std::string> ConfigLocator::setting(const std::string& valueName) const {
+    if (settingsFile_.empty()) {
+        return std::nullopt;
+    }
+    const auto ini = IniFile::load(settingsFile_);
+    if (!ini) {
+        return std::nullopt;
+    }
+    const std::string value = trimmed(ini->value("DBExpress", valueName));
+    if (value.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string ConfigLocator::connectionFile() const {
+    return setting("Connection Registry File").value_or(programFolder_ + "/dbxconnections.ini");
+}
+
+std::string ConfigLocator::driverFile() const {
+    return setting("Driver Registry File").value_or(programFolder_ + "/dbxdrivers.ini");
+}
+
+}  // namespace plusitem::db

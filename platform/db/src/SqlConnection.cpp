@@ -1,0 +1,324 @@
+#include "plusitem/db/SqlConnection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "plusitem/db/DriverLoader.h"
+#include "plusitem/db/Error.h"
+#include "plusitem/db/ErrorText.h"
+#include "plusitem/db/IniFile.h"
+
+namespace plusitem::db {
+
+// Reports busy for the life of a connect or a statement, and ends it even when that fails.
+class SqlConnection::BusyScope {
+  public:
+    explicit BusyScope(SqlConnection& c) : c_(c) {
+        if (c_.busy_) {
+            c_.busy_(true);
+        }
+    }
+    ~BusyScope() {
+        if (c_.busy_) {
+            c_.busy_(false);
+        }
+    }
+
+  private:
+    SqlConnection& c_;
+};
+
+namespace {
+
+std::optional<bool> yesNo(const Parameters& p, const std::string& key) {
+    if (auto v = p.find(key)) {
+        return Parameters::isYes(*v);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> wholeNumber(const Parameters& p, const std::string& key) {
+    const auto v = p.find(key);
+    if (!v) {
+        return std::nullopt;
+    }
+    const std::string t = trimmed(*v);
+    char* end = nullptr;
+    const long n = std::strtol(t.c_str(), &end, 10);
+    if (t.empty() || *end != '\0') {
+        return std::nullopt;
+    }
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+PreparedStatement::PreparedStatement(SqlConnection& connection,
+                                     std::unique_ptr<DriverStatement> statement, std::string sql)
+    : connection_(connection), statement_(std::move(statement)), sql_(std::move(sql)) {}
+
+std::int64_t PreparedStatement::execute(const std::vector<Value>& params) {
+    if (connection_.trace_) {
+        connection_.trace_(sql_, params);
+    }
+    SqlConnection::BusyScope busy(connection_);
+    connection_.state_ = SqlConnection::State::Executing;
+    try {
+        const auto rows = statement_->execute(params);
+        connection_.state_ = SqlConnection::State::Open;
+        return rows;
+    } catch (const DriverError& e) {
+        connection_.state_ = SqlConnection::State::Open;
+        connection_.raise(e);
+    }
+}
+
+std::unique_ptr<DriverCursor> PreparedStatement::open(const std::vector<Value>& params) {
+    if (connection_.trace_) {
+        connection_.trace_(sql_, params);
+    }
+    try {
+        return statement_->open(params);
+    } catch (const DriverError& e) {
+        connection_.raise(e);
+    }
+}
+
+SqlConnection::SqlConnection(std::string name, std::string connectionName, ConfigLocator locator)
+    : name_(std::move(name)),
+      connectionName_(std::move(connectionName)),
+      locator_(std::move(locator)),
+      // The connection file is settled once, with the connection object.
+      connectionFile_(locator_.connectionFile()) {}
+
+SqlConnection::~SqlConnection() {
+    try {
+        close();
+    } catch (...) {
+        // Nothing may escape a destructor; the connection is gone either way.
+    }
+}
+
+Isolation SqlConnection::isolation() const {
+    const std::string v = trimmed(params_.value(driverName() + " TransIsolation"));
+    if (equalsIgnoreCase(v, "repeatableread")) {
+        return Isolation::RepeatableRead;
+    }
+    if (equalsIgnoreCase(v, "dirtyread")) {
+        return Isolation::DirtyRead;
+    }
+    return Isolation::ReadCommitted;
+}
+
+std::string SqlConnection::driverName() const {
+    return params_.value("DriverName");
+}
+
+void SqlConnection::open() {
+    if (state_ == State::Closed) {
+        connect();
+    }
+}
+
+void SqlConnection::readParameters() {
+    if (paramsRead_) {
+        return;
+    }
+    const auto file = IniFile::load(connectionFile_);
+    if (!file) {
+        throw Error("Driver/Connection Registry File '" + connectionFile_ + "' not found");
+    }
+    params_ = Parameters(file->section(connectionName_));
+    paramsRead_ = true;
+}
+
+void SqlConnection::connect() {
+    readParameters();
+    const auto connections = IniFile::load(connectionFile_);
+    const std::string driver =
+        trimmed(connections ? connections->value(connectionName_, "DriverName") : "");
+    if (driver.empty()) {
+        throw Error("Missing DriverName property");
+    }
+    const auto drivers = IniFile::load(locator_.driverFile());
+    const std::string library = trimmed(drivers ? drivers->value(driver, "LibraryName") : "");
+    const std::string vendorLib = trimmed(drivers ? drivers->value(driver, "VendorLib") : "");
+    if (library.empty() || vendorLib.empty()) {
+        throw Error(name_ + ": DLL/Shared Library Name not Set");
+    }
+    const std::string entryName = trimmed(drivers->value(driver, "GetDriverFunc"));
+    const std::string database = trimmed(params_.value("Database"));
+    if (database.empty()) {
+        throw Error("Missing Database property");
+    }
+
+    state_ = State::Connecting;
+    BusyScope busy(*this);
+    try {
+        const auto entry = DriverLoader::load(library, entryName, locator_.programFolder());
+        Driver* raw = nullptr;
+        if (entry(vendorLib.c_str(), trimmed(params_.value("ErrorResourceFile")).c_str(), &raw) !=
+                0 ||
+            raw == nullptr) {
+            throw Error("Unable to Load " + vendorLib);
+        }
+        driver_.reset(raw);
+        try {
+            link_ = driver_->createConnection();
+            DriverOptions options;
+            options.hostName = params_.find("HostName");
+            options.roleName = params_.find("RoleName");
+            options.waitOnLocks = yesNo(params_, "WaitOnLocks");
+            options.commitRetain = yesNo(params_, "CommitRetain");
+            options.autoCommit = yesNo(params_, "AutoCommit");
+            options.blockingMode = params_.find("BlockingMode");
+            if (auto cs = params_.find("ServerCharSet"); cs && !trimmed(*cs).empty()) {
+                options.serverCharSet = trimmed(*cs);
+            }
+            options.isolation = isolation();
+            options.sqlDialect = wholeNumber(params_, "SQLDialect");
+            options.osAuthentication = yesNo(params_, "OS Authentication");
+            options.serverPort = params_.find("Server Port");
+            options.multipleTransaction = yesNo(params_, "Multiple Transaction");
+            options.trimChar = yesNo(params_, "Trim Char");
+            options.customString = params_.find("Custom String");
+            options.connectionTimeout = params_.find("Connection Timeout");
+            link_->connect(database, params_.value("User_Name"), params_.value("Password"),
+                           options);
+            if (const std::string user = trimmed(params_.value("User_Name")); !user.empty()) {
+                link_->setSchema(user);
+            }
+            link_->setBlobSize(wholeNumber(params_, "BlobSize").value_or(-1));
+            quote_ = link_->identifierQuote();
+            supportsTransactions_ = link_->supportsTransactions();
+            supportsMultipleTransactions_ = link_->supportsMultipleTransactions();
+        } catch (const DriverError& e) {
+            raise(e);
+        }
+    } catch (...) {
+        link_.reset();
+        driver_.reset();
+        state_ = State::Closed;
+        throw;
+    }
+    transactionCount_ = 0;
+    state_ = State::Open;
+}
+
+void SqlConnection::close() {
+    // Every query on the connection closes first; a client removes itself as it closes.
+    while (!clients_.empty()) {
+        ConnectionClient* client = clients_.back();
+        clients_.pop_back();
+        client->closeForDisconnect();
+    }
+    if (state_ == State::Closed) {
+        paramsRead_ = false;
+        return;
+    }
+    state_ = State::Disconnecting;
+    if (link_) {
+        try {
+            link_->disconnect();
+        } catch (const DriverError&) {
+            // A lost connection is closed all the same.
+        }
+    }
+    link_.reset();
+    transactionCount_ = 0;
+    driver_.reset();
+    state_ = State::Closed;
+    paramsRead_ = false;  // the next connect reads the configuration files again
+}
+
+std::unique_ptr<PreparedStatement> SqlConnection::prepare(const std::string& sql) {
+    open();
+    try {
+        return std::make_unique<PreparedStatement>(*this, link_->prepare(sql), sql);
+    } catch (const DriverError& e) {
+        raise(e);
+    }
+}
+
+std::unique_ptr<DriverCursor> SqlConnection::openQuery(const std::string& sql,
+                                                       const std::vector<Value>& params) {
+    return prepare(sql)->open(params);
+}
+
+std::int64_t SqlConnection::execute(const std::string& sql, const std::vector<Value>& params) {
+    return prepare(sql)->execute(params);
+}
+
+void SqlConnection::startTransaction() {
+    open();
+    if (!connected()) {
+        throw Error(name_ + ": Cannot perform this operation on a closed connection");
+    }
+    if (!supportsTransactions_) {
+        return;
+    }
+    if (transactionCount_ > 0 && !supportsMultipleTransactions_) {
+        throw Error(name_ + ": A transaction is already active");
+    }
+    try {
+        link_->beginTransaction(isolation());
+    } catch (const DriverError& e) {
+        if (e.code() != driver_code::NotSupported) {
+            raise(e);
+        }
+    }
+    ++transactionCount_;
+}
+
+void SqlConnection::commit() {
+    if (!supportsTransactions_) {
+        return;
+    }
+    if (transactionCount_ == 0 || !link_) {
+        throw Error(name_ + ": There is no active transaction");
+    }
+    try {
+        link_->commit();
+    } catch (const DriverError& e) {
+        if (e.code() != driver_code::NotSupported) {
+            raise(e);
+        }
+    }
+    --transactionCount_;
+}
+
+void SqlConnection::rollback() {
+    if (!supportsTransactions_) {
+        return;
+    }
+    if (transactionCount_ == 0 || !link_) {
+        throw Error(name_ + ": There is no active transaction");
+    }
+    // A failed roll-back still ends the transaction for us: it cannot be used any more.
+    --transactionCount_;
+    try {
+        link_->rollback();
+    } catch (const DriverError& e) {
+        if (e.code() != driver_code::NotSupported) {
+            raise(e);
+        }
+    }
+}
+
+void SqlConnection::addClient(ConnectionClient* client) {
+    if (std::find(clients_.begin(), clients_.end(), client) == clients_.end()) {
+        clients_.push_back(client);
+    }
+}
+
+void SqlConnection::removeClient(ConnectionClient* client) {
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+}
+
+void SqlConnection::raise(const DriverError& error) {
+    previousError_ = composeDriverError(error.code(), error.serverMessage(), previousError_);
+    throw Error(previousError_);
+}
+
+}  // namespace plusitem::db

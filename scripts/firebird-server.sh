@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts or stops a Firebird server on 127.0.0.1 for the tests that need a real login or a second
+# process. "start" records the server's process id in the given file; "stop" ends exactly that
+# process. Idempotent: starting when our recorded server still runs does nothing.
+set -euo pipefail
+action=${1:?usage: firebird-server.sh start|stop PIDFILE}
+pidfile=${2:?usage: firebird-server.sh start|stop PIDFILE}
+
+running() { [[ -f $pidfile ]] && kill -0 "$(cat "$pidfile")" 2>/dev/null; }
+
+case $action in
+start)
+  if running; then exit 0; fi
+  if ss -ltn 2>/dev/null | grep -q '127.0.0.1:3050 '; then
+    echo "A Firebird server already listens on 127.0.0.1:3050; using it." >&2
+    rm -f "$pidfile"
+    exit 0
+  fi
+  # The server keeps its lock files here; /run is empty after a reboot.
+  install -d -o firebird -g firebird -m 0770 /run/firebird3.0
+  setpriv --reuid=firebird --regid=firebird --init-groups /usr/sbin/firebird \
+    >"${pidfile%.pid}.log" 2>&1 &
+  echo $! >"$pidfile"
+  for _ in $(seq 1 50); do
+    if ss -ltn 2>/dev/null | grep -q '127.0.0.1:3050 '; then exit 0; fi
+    sleep 0.2
+  done
+  echo "The Firebird server did not start; see ${pidfile%.pid}.log" >&2
+  exit 1
+  ;;
+stop)
+  if running; then
+    kill "$(cat "$pidfile")"
+    for _ in $(seq 1 50); do running || break; sleep 0.1; done
+  fi
+  rm -f "$pidfile"
+  ;;
+*) echo "usage: firebird-server.sh start|stop PIDFILE" >&2; exit 2 ;;
+esac

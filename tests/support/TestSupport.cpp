@@ -1,0 +1,218 @@
+#include "TestSupport.h"
+
+#include <dlfcn.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "plusitem/db/DriverLoader.h"
+#include "plusitem/db/IniFile.h"
+
+namespace fs = std::filesystem;
+using plusitem::db::Value;
+
+namespace plusitem::test {
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::string uniqueSuffix() {
+    static std::atomic<int> counter{0};
+    return std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+}  // namespace
+
+std::string freshDir(const std::string& name) {
+    const fs::path dir = fs::path(PLUSITEM_TEST_TMP) / (name + "-" + uniqueSuffix());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+void runIsql(const std::string& script, const std::string& extraArgs) {
+    const std::string dir = freshDir("isql");
+    const std::string in = dir + "/in.sql";
+    const std::string out = dir + "/out.txt";
+    writeFile(in, script);
+    const std::string cmd =
+        "isql-fb -q -b -m " + extraArgs + " -i '" + in + "' > '" + out + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    if (rc != 0) {
+        throw std::runtime_error("isql-fb failed: " + readFile(out));
+    }
+    fs::remove_all(dir);
+}
+
+std::string big5(const std::string& utf8) {
+    iconv_t cd = iconv_open("CP950", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        throw std::runtime_error("iconv has no CP950");
+    }
+    std::string in = utf8;
+    std::string out(in.size() * 2 + 4, '\0');
+    char* src = in.data();
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1)) {
+        throw std::runtime_error("text not encodable in code page 950: " + utf8);
+    }
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+TestDatabase::TestDatabase(const std::string& name, const std::string& extraSql, bool withSchema) {
+    path_ = freshDir("db") + "/" + name + ".fdb";
+    std::string script = "CREATE DATABASE '" + path_ + "' DEFAULT CHARACTER SET BIG_5;\n";
+    if (withSchema) {
+        script += readFile(PLUSITEM_SCHEMA_SQL) + "\n";
+    }
+    script += extraSql + "\nCOMMIT;\n";
+    runIsql(script, "-ch BIG_5");
+}
+
+TestDatabase::~TestDatabase() {
+    std::error_code ec;
+    fs::remove_all(fs::path(path_).parent_path(), ec);
+}
+
+ServerSettings serverSettings() {
+    ServerSettings s;
+    if (const char* host = std::getenv("PLUSITEM_FB_SERVER")) {
+        s.host = host;
+    }
+    if (const char* pw = std::getenv("PLUSITEM_FB_PASSWORD")) {
+        s.password = pw;
+    } else {
+        // Debian keeps the SYSDBA password of its Firebird set-up here.
+        std::ifstream in("/etc/firebird/3.0/SYSDBA.password");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("ISC_PASSWORD=", 0) == 0) {
+                std::string v = line.substr(13);
+                if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+                    v = v.substr(1, v.size() - 2);
+                }
+                s.password = v;
+            }
+        }
+    }
+    return s;
+}
+
+ServerDatabase::ServerDatabase(const std::string& name) {
+    const ServerSettings s = serverSettings();
+    // The server runs as its own user: the folder must be writable for it.
+    const std::string dir = freshDir("srv");
+    fs::permissions(dir, fs::perms::all);
+    path_ = dir + "/" + name + ".fdb";
+    std::string script =
+        "CREATE DATABASE '" + s.host + ":" + path_ + "' DEFAULT CHARACTER SET BIG_5;\n";
+    script += readFile(PLUSITEM_SCHEMA_SQL) + "\nCOMMIT;\n";
+    setenv("ISC_USER", s.user.c_str(), 1);
+    setenv("ISC_PASSWORD", s.password.c_str(), 1);
+    runIsql(script, "-ch BIG_5");
+    unsetenv("ISC_PASSWORD");
+    unsetenv("ISC_USER");
+}
+
+std::string ServerDatabase::connectString() const {
+    return serverSettings().host + ":" + path_;
+}
+
+DirectLink::DirectLink(const std::string& database, const std::string& user,
+                       const std::string& password) {
+    auto entry = plusitem::db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", "");
+    plusitem::db::Driver* driver = nullptr;
+    if (entry("libfbclient.so.2", "", &driver) != 0 || driver == nullptr) {
+        throw std::runtime_error("the Firebird client library cannot be loaded");
+    }
+    driver_.reset(driver);
+    connection_ = driver_->createConnection();
+    plusitem::db::DriverOptions options;
+    options.serverCharSet = "BIG_5";
+    options.sqlDialect = 3;
+    connection_->connect(database, user, password, options);
+}
+
+DirectLink::~DirectLink() {
+    try {
+        connection_->disconnect();
+    } catch (...) {
+    }
+}
+
+void DirectLink::exec(const std::string& sql, const std::vector<Value>& params) {
+    connection_->beginTransaction(plusitem::db::Isolation::ReadCommitted);
+    try {
+        connection_->prepare(sql)->execute(params);
+    } catch (...) {
+        connection_->rollback();
+        throw;
+    }
+    connection_->commit();
+}
+
+std::vector<std::vector<Value>> DirectLink::query(const std::string& sql,
+                                                  const std::vector<Value>& params) {
+    std::vector<std::vector<Value>> rows;
+    auto statement = connection_->prepare(sql);
+    auto cursor = statement->open(params);
+    std::vector<Value> row;
+    while (cursor->fetch(row)) {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TestConfig::TestConfig(const std::string& name) : dir_(freshDir(name)) {}
+
+void TestConfig::writeConnections(const std::string& text) const {
+    writeFile(dir_ + "/dbxconnections.ini", text);
+}
+
+void TestConfig::writeDrivers(const std::string& text) const {
+    writeFile(dir_ + "/dbxdrivers.ini", text);
+}
+
+void TestConfig::writeStandard(const std::string& database, const std::string& extraLines,
+                               const std::string& user, const std::string& password) const {
+    writeConnections("[Tovrel]\nDriverName=Interbase\nDatabase=" + database +
+                     "\nUser_Name=" + user + "\nPassword=" + password +
+                     "\nServerCharSet=BIG_5\nSQLDialect=3\nInterbase TransIsolation=ReadCommited\n"
+                     "WaitOnLocks=True\n" +
+                     extraLines);
+    writeDrivers(std::string("[Interbase]\nLibraryName=") + PLUSITEM_FB_DRIVER +
+                 "\nVendorLib=libfbclient.so.2\nGetDriverFunc=getSQLDriverINTERBASE\n");
+}
+
+plusitem::db::ConfigLocator TestConfig::locator() const {
+    // No per-user settings file: both files are found in the folder given as the program's.
+    return plusitem::db::ConfigLocator(dir_ + "/no-settings.conf", dir_);
+}
+
+}  // namespace plusitem::test
