@@ -1,0 +1,69 @@
+#include "FbStatement.h"
+
+#include "ErrorMapping.h"
+#include "FbCursor.h"
+#include "ParamBinder.h"
+
+namespace plusitem::firebird {
+
+void FbStatement::closeCursor() {
+    if (statement_->openCursor != nullptr) {
+        statement_->openCursor->close();
+    }
+}
+
+void FbStatement::run(Transaction& transaction, const std::vector<db::Value>& params) {
+    Session& session = statement_->session();
+    const ClientApi& api = session.api();
+    ParamBinder binder(api, session.db(), transaction.handle());
+    binder.bind(statement_->input(), statement_->parameters(), params);
+    XSQLDA* input = statement_->parameters().empty() ? nullptr : statement_->input().get();
+    ISC_STATUS_ARRAY status;
+    api.isc_dsql_execute(status, transaction.handle(), statement_->handle(), SQLDA_VERSION1, input);
+    ErrorMapping::check(api, status);
+}
+
+std::int64_t FbStatement::execute(const std::vector<db::Value>& params) {
+    closeCursor();
+    Session& session = statement_->session();
+    std::shared_ptr<Transaction> transaction = session.current();
+    std::shared_ptr<Transaction> own;
+    if (!transaction) {
+        own = session.startTransaction(session.isolation(), Access::ReadWrite);
+        transaction = own;
+    }
+    run(*transaction, params);
+    std::int64_t rows = 0;
+    if (statement_->returnsRows()) {
+        // Run for its effects only: the cursor it opened is closed again at once.
+        ISC_STATUS_ARRAY status;
+        session.api().isc_dsql_free_statement(status, statement_->handle(), DSQL_close);
+        ErrorMapping::check(session.api(), status);
+    } else {
+        rows = statement_->rowsAffected();
+    }
+    if (own) {
+        own->commit();  // autocommit; on any failure above the own transaction rolls back
+    }
+    return rows;
+}
+
+std::unique_ptr<db::DriverCursor> FbStatement::open(const std::vector<db::Value>& params) {
+    closeCursor();
+    if (!statement_->returnsRows()) {
+        throw db::DriverError(db::driver_code::None, "The statement returns no rows");
+    }
+    Session& session = statement_->session();
+    std::shared_ptr<Transaction> transaction = session.current();
+    const bool owns = !transaction;
+    if (owns) {
+        // A select that locks its rows (FOR UPDATE WITH LOCK) needs the right to write.
+        const bool locks = statement_->type() == isc_info_sql_stmt_select_for_upd;
+        transaction = session.startTransaction(session.isolation(),
+                                               locks ? Access::ReadWrite : Access::ReadOnly);
+    }
+    run(*transaction, params);
+    return std::make_unique<FbCursor>(statement_, std::move(transaction), owns);
+}
+
+}  // namespace plusitem::firebird

@@ -1,0 +1,143 @@
+#include "Session.h"
+
+#include <algorithm>
+
+#include "ErrorMapping.h"
+
+namespace plusitem::firebird {
+
+namespace {
+
+// Database parameter block: version byte, then items of one byte tag, one byte length, data.
+class ParameterBlock {
+  public:
+    ParameterBlock() { bytes_ += char(isc_dpb_version1); }
+    void add(char tag, const std::string& value) {
+        if (value.size() > 255) {
+            throw db::DriverError(db::driver_code::InvalidParameter,
+                                  "A connection parameter is longer than 255 bytes");
+        }
+        bytes_ += tag;
+        bytes_ += char(value.size());
+        bytes_ += value;
+    }
+    void addInt(char tag, int value) {
+        bytes_ += tag;
+        bytes_ += char(4);
+        for (int i = 0; i < 4; ++i) {
+            bytes_ += char((static_cast<unsigned>(value) >> (8 * i)) & 0xFF);  // little endian
+        }
+    }
+    const std::string& bytes() const { return bytes_; }
+    // The block holds the password: wipe it before the memory goes back.
+    ~ParameterBlock() { std::fill(bytes_.begin(), bytes_.end(), '\0'); }
+
+  private:
+    std::string bytes_;
+};
+
+}  // namespace
+
+void Session::attach(const std::string& database, const std::string& user,
+                     const std::string& password, const db::DriverOptions& options) {
+    if (attached()) {
+        throw db::DriverError(db::driver_code::None, "The connection is open already");
+    }
+    ParameterBlock dpb;
+    if (!user.empty()) {
+        dpb.add(isc_dpb_user_name, user);
+    }
+    if (!password.empty()) {
+        dpb.add(isc_dpb_password, password);
+    }
+    if (options.roleName && !options.roleName->empty()) {
+        dpb.add(isc_dpb_sql_role_name, *options.roleName);
+    }
+    if (options.serverCharSet && !options.serverCharSet->empty()) {
+        dpb.add(isc_dpb_lc_ctype, *options.serverCharSet);
+    }
+    const int dialect = options.sqlDialect.value_or(SQL_DIALECT_V6);
+    dpb.addInt(isc_dpb_sql_dialect, dialect);
+
+    ISC_STATUS_ARRAY status;
+    api_->isc_attach_database(status, 0, database.c_str(), &db_,
+                              static_cast<short>(dpb.bytes().size()), dpb.bytes().data());
+    if (ErrorMapping::failed(status)) {
+        db_ = 0;
+        throw ErrorMapping::toError(*api_, status, Phase::Attach);
+    }
+    ++attachment_;
+    dialect_ = dialect;
+    isolation_ = options.isolation;
+    waitOnLocks_ = options.waitOnLocks.value_or(true);
+    trimChar_ = options.trimChar.value_or(false);
+}
+
+void Session::detach() {
+    if (!attached()) {
+        return;
+    }
+    endAll();
+    ISC_STATUS_ARRAY status;
+    api_->isc_detach_database(status, &db_);
+    if (ErrorMapping::failed(status)) {
+        db_ = 0;  // a lost connection cannot be detached again; its handle is of no more use
+        throw ErrorMapping::toError(*api_, status, Phase::Work);
+    }
+}
+
+void Session::detachQuietly() noexcept {
+    try {
+        detach();
+    } catch (...) {
+        // Clean-up path: the handle is gone either way.
+    }
+}
+
+void Session::endAll() noexcept {
+    while (!explicit_.empty()) {
+        explicit_.back()->rollbackQuietly();
+        explicit_.pop_back();
+    }
+    for (auto& weak : own_) {
+        if (auto transaction = weak.lock()) {
+            transaction->rollbackQuietly();
+        }
+    }
+    own_.clear();
+}
+
+std::shared_ptr<Transaction> Session::startTransaction(db::Isolation isolation, Access access) {
+    std::erase_if(own_, [](const std::weak_ptr<Transaction>& t) { return t.expired(); });
+    auto transaction = std::make_shared<Transaction>(
+        api_, &db_, Transaction::parameterBlock(isolation, waitOnLocks_, access));
+    own_.push_back(transaction);
+    return transaction;
+}
+
+void Session::begin(db::Isolation isolation) {
+    explicit_.push_back(std::make_shared<Transaction>(
+        api_, &db_, Transaction::parameterBlock(isolation, waitOnLocks_, Access::ReadWrite)));
+}
+
+void Session::commit() {
+    if (explicit_.empty()) {
+        throw db::DriverError(db::driver_code::InvalidTransaction, "");
+    }
+    explicit_.back()->commit();
+    explicit_.pop_back();
+}
+
+void Session::rollback() {
+    if (explicit_.empty()) {
+        throw db::DriverError(db::driver_code::InvalidTransaction, "");
+    }
+    explicit_.back()->rollback();
+    explicit_.pop_back();
+}
+
+std::shared_ptr<Transaction> Session::current() const {
+    return explicit_.empty() ? nullptr : explicit_.back();
+}
+
+}  // namespace plusitem::firebird

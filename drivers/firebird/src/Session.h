@@ -1,0 +1,64 @@
+#pragma once
+
+#include <ibase.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClientApi.h"
+#include "Transaction.h"
+#include "plusitem/db/Driver.h"
+
+namespace plusitem::firebird {
+
+// One attachment to a database and every transaction started on it. Statements and cursors
+// share it, so a statement that outlives a disconnect finds the attachment gone instead of a
+// dangling handle.
+class Session {
+  public:
+    explicit Session(std::shared_ptr<const ClientApi> api) : api_(std::move(api)) {}
+    ~Session() { detachQuietly(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void attach(const std::string& database, const std::string& user, const std::string& password,
+                const db::DriverOptions& options);
+    // Rolls back every transaction still open, then detaches.
+    void detach();
+    void detachQuietly() noexcept;
+
+    const ClientApi& api() const { return *api_; }
+    isc_db_handle* db() { return &db_; }
+    bool attached() const { return db_ != 0; }
+    // Changes with every attach: statement handles of an earlier attachment are gone with it.
+    unsigned attachment() const { return attachment_; }
+    int dialect() const { return dialect_; }
+    db::Isolation isolation() const { return isolation_; }
+    bool trimChar() const { return trimChar_; }
+
+    // A transaction of the driver's own (a short one for one statement or one read).
+    std::shared_ptr<Transaction> startTransaction(db::Isolation isolation, Access access);
+
+    // Explicit transactions: a stack; commit and roll back end the newest.
+    void begin(db::Isolation isolation);
+    void commit();
+    void rollback();
+    // The newest explicit transaction, or null outside one.
+    std::shared_ptr<Transaction> current() const;
+
+  private:
+    void endAll() noexcept;
+
+    std::shared_ptr<const ClientApi> api_;
+    isc_db_handle db_ = 0;
+    unsigned attachment_ = 0;
+    int dialect_ = SQL_DIALECT_V6;
+    db::Isolation isolation_ = db::Isolation::ReadCommitted;
+    bool waitOnLocks_ = true;
+    bool trimChar_ = false;
+    std::vector<std::shared_ptr<Transaction>> explicit_;
+    std::vector<std::weak_ptr<Transaction>> own_;
+};
+
+}  // namespace plusitem::firebird

@@ -1,0 +1,55 @@
+#include "Transaction.h"
+
+#include "ErrorMapping.h"
+
+namespace plusitem::firebird {
+
+Transaction::Transaction(std::shared_ptr<const ClientApi> api, isc_db_handle* db,
+                         const std::string& tpb)
+    : api_(std::move(api)) {
+    ISC_STATUS_ARRAY status;
+    api_->isc_start_transaction(status, &handle_, 1, db, static_cast<int>(tpb.size()), tpb.data());
+    ErrorMapping::check(*api_, status);
+}
+
+Transaction::~Transaction() {
+    rollbackQuietly();
+}
+
+std::string Transaction::parameterBlock(db::Isolation isolation, bool waitOnLocks, Access access) {
+    std::string tpb;
+    tpb += char(isc_tpb_version3);
+    tpb += char(access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write);
+    if (isolation == db::Isolation::RepeatableRead) {
+        tpb += char(isc_tpb_concurrency);  // snapshot: the database as it was at the start
+    } else {
+        // Read committed. Firebird has no dirty read; the nearest it offers is read committed
+        // with record versions, which never waits for a writer to commit just to read.
+        tpb += char(isc_tpb_read_committed);
+        tpb += char(isc_tpb_rec_version);
+    }
+    tpb += char(waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+    return tpb;
+}
+
+void Transaction::commit() {
+    ISC_STATUS_ARRAY status;
+    api_->isc_commit_transaction(status, &handle_);
+    ErrorMapping::check(*api_, status);
+}
+
+void Transaction::rollback() {
+    ISC_STATUS_ARRAY status;
+    api_->isc_rollback_transaction(status, &handle_);
+    ErrorMapping::check(*api_, status);
+}
+
+void Transaction::rollbackQuietly() noexcept {
+    if (handle_ != 0) {
+        ISC_STATUS_ARRAY status;
+        api_->isc_rollback_transaction(status, &handle_);
+        handle_ = 0;  // a failed roll-back (connection lost) leaves nothing to end later
+    }
+}
+
+}  // namespace plusitem::firebird

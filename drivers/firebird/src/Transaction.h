@@ -1,0 +1,39 @@
+#pragma once
+
+#include <ibase.h>
+
+#include <memory>
+#include <string>
+
+#include "ClientApi.h"
+#include "plusitem/db/Driver.h"
+
+namespace plusitem::firebird {
+
+enum class Access { ReadOnly, ReadWrite };
+
+// One Firebird transaction handle. Started by the constructor; a transaction still open when the
+// object goes is rolled back, so nothing is ever committed by accident.
+class Transaction {
+  public:
+    Transaction(std::shared_ptr<const ClientApi> api, isc_db_handle* db, const std::string& tpb);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // The parameter block for an isolation, lock wait and access mode.
+    static std::string parameterBlock(db::Isolation isolation, bool waitOnLocks, Access access);
+
+    isc_tr_handle* handle() { return &handle_; }
+    bool active() const { return handle_ != 0; }
+    void commit();
+    void rollback();
+    // For clean-up paths: errors are dropped, the handle is gone afterwards.
+    void rollbackQuietly() noexcept;
+
+  private:
+    std::shared_ptr<const ClientApi> api_;
+    isc_tr_handle handle_ = 0;
+};
+
+}  // namespace plusitem::firebird
