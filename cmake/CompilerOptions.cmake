@@ -4,6 +4,11 @@ option(PLUSITEM_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer
 
 function(plusitem_compiler_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # Everything may end up inside the plug-in, which must unload on dlclose: a GNU unique symbol
+  # (from an inline function's static) would pin it in memory.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
   if(PLUSITEM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

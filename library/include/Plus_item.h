@@ -1,0 +1,44 @@
+/* Plus_item: the plus/minus item maintenance dialog, for hosts written in any language.
+
+   Load libPlus_item.so (dlopen) and resolve the three functions by name. Call them on the thread
+   that owns the host's windows; the library takes no locks, so calls never overlap.
+
+   ShowDlg    runs the dialog modally over the database named by section Tovrel of the host's
+              dbxconnections.ini and returns when the user has closed it. The result is a truth
+              value, 0 or all bits set; no way of closing the dialog gives true, so it is 0. When
+              the dialog cannot be created (the database cannot be reached, the items cannot be
+              loaded) the user is shown the reason and ShowDlg returns 0. When no display can be
+              opened, the reason goes to standard error and ShowDlg returns 0.
+   GetNewID   the ITEM_ID of the item the dialog's cursor stood on when it last closed, as
+   GetNewID2  zero-terminated code page 950 (Big5) bytes exactly as the database holds them. Both
+              return the same pointer, never NULL (an empty text before any dialog has closed).
+              The text belongs to the library and stays valid until the next dialog closes or the
+              library is unloaded; copy it to keep it longer.
+
+   Qt hosts: the library uses the host's QApplication and changes none of its settings; while the
+   dialog runs, the host's Qt windows take no mouse or keyboard input but go on repainting.
+   Hosts without Qt: the library creates its own application object when ShowDlg is first called
+   and frees it when the library is unloaded. Such a host's own windows are not Qt's, so the
+   library cannot block their input while the dialog runs. */
+
+#ifndef PLUS_ITEM_H
+#define PLUS_ITEM_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int32_t ShowDlg(void);
+const char* GetNewID(void);
+const char* GetNewID2(void);
+
+typedef int32_t (*PlusItemShowDlgFn)(void);
+typedef const char* (*PlusItemGetNewIDFn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

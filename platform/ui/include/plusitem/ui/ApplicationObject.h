@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+
+class QApplication;
+
+namespace plusitem::ui {
+
+// The library's application object. When the host runs a QApplication, that one is used and none
+// of its settings is touched; otherwise the library makes its own the first time a window is
+// needed and frees it, with any widget left, when the object is destroyed (the library unloads).
+class ApplicationObject {
+public:
+    ApplicationObject();
+    ~ApplicationObject();
+    ApplicationObject(const ApplicationObject&) = delete;
+    ApplicationObject& operator=(const ApplicationObject&) = delete;
+
+    // The running application; throws std::runtime_error with the reason when Qt cannot start
+    // (no display), instead of letting Qt abort the host.
+    QApplication& ensure();
+    bool ownsApplication() const { return own_ != nullptr; }
+
+private:
+    std::string arg0_;
+    int argc_ = 1;
+    char* argv_[2] = {nullptr, nullptr};
+    std::unique_ptr<QApplication> own_;
+};
+
+// Why Qt could not open its platform here, or an empty string when it can.
+std::string displayProblem();
+
+}  // namespace plusitem::ui

@@ -1,0 +1,99 @@
+#include "plusitem/ui/ApplicationObject.h"
+
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace plusitem::ui {
+
+namespace {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? v : "";
+}
+
+// Asks the X server whether it takes a connection, through libxcb (which Qt's xcb platform uses
+// anyway), so that a missing server is a message and not an abort inside Qt.
+bool xServerReachable(const std::string& display) {
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (xcb == nullptr) {
+        return true;  // let Qt tell
+    }
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool ok = true;
+    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
+        void* c = connect(display.c_str(), nullptr);
+        ok = c != nullptr && hasError(c) == 0;
+        if (c != nullptr) {
+            disconnect(c);
+        }
+    }
+    dlclose(xcb);
+    return ok;
+}
+
+}  // namespace
+
+std::string displayProblem() {
+    const std::string platform = env("QT_QPA_PLATFORM");
+    const bool xcb = platform.rfind("xcb", 0) == 0 ||
+                     (platform.empty() && env("WAYLAND_DISPLAY").empty());
+    if (!xcb) {
+        return {};  // offscreen, wayland, ...: Qt's own checks are not fatal to the host
+    }
+    const std::string display = env("DISPLAY");
+    if (display.empty()) {
+        return "Plus_item: no display to show the dialog on (DISPLAY is not set)";
+    }
+    if (!xServerReachable(display)) {
+        return "Plus_item: cannot open the display \"" + display + "\" to show the dialog";
+    }
+    return {};
+}
+
+ApplicationObject::ApplicationObject() = default;
+
+ApplicationObject::~ApplicationObject() {
+    if (own_) {
+        // Widgets the library left behind go before the application that owns their windows.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            delete w;
+        }
+        own_.reset();
+    }
+}
+
+QApplication& ApplicationObject::ensure() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return *app;
+    }
+    if (QCoreApplication::instance() != nullptr) {
+        throw std::runtime_error(
+            "Plus_item: the host runs a Qt application without widgets; the dialog needs one");
+    }
+    if (const std::string problem = displayProblem(); !problem.empty()) {
+        throw std::runtime_error(problem);
+    }
+    std::error_code ec;
+    arg0_ = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (arg0_.empty()) {
+        arg0_ = "host";
+    }
+    argv_[0] = arg0_.data();
+    own_ = std::make_unique<QApplication>(argc_, argv_);
+    // The library's own application lives on after its last dialog closes.
+    own_->setQuitOnLastWindowClosed(false);
+    return *own_;
+}
+
+}  // namespace plusitem::ui
