@@ -1,0 +1,38 @@
+#include "plusitem/ui/ErrorGuard.h"
+
+#include <QApplication>
+#include <filesystem>
+#include <system_error>
+
+#include "plusitem/ui/Cp950.h"
+#include "plusitem/ui/ErrorBox.h"
+#include "plusitem/ui/ErrorText.h"
+
+namespace plusitem::ui {
+
+QString applicationTitle() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ErrorText::applicationTitle(QString::fromStdString(exe.string()));
+}
+
+bool guarded(const std::function<void()>& fn) noexcept {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        // Messages of the data layers are code page 950 bytes (field labels, server texts).
+        try {
+            ErrorBox::show(applicationTitle(), Cp950::toUnicode(e.what()));
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            ErrorBox::show(applicationTitle(), QStringLiteral("Unknown error"));
+        } catch (...) {
+        }
+    }
+    return false;
+}
+
+}  // namespace plusitem::ui
