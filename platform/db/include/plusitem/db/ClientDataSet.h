@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plusitem/db/ChangeLog.h"
+#include "plusitem/db/DataPacket.h"
+#include "plusitem/db/DataSetState.h"
+#include "plusitem/db/DataSource.h"
+#include "plusitem/db/Field.h"
+#include "plusitem/db/FormatSettings.h"
+#include "plusitem/db/PackedRow.h"
+#include "plusitem/db/RecordWindow.h"
+
+namespace plusitem::db {
+
+class DataSetProvider;
+
+// A client-side record set: every row of its provider's query loaded in one request and held in
+// memory, a current record with an edit buffer, a window of buffered records for the controls,
+// and a change log that ApplyUpdates writes back through the provider.
+//
+// Row order is the order the server returned; Insert opens a new record before the current one,
+// Append after the last. Errors of its own carry its name in front ("CDS_PlusItem: ..."); field
+// checks carry none. Every change of state is reported to its data sources (controls first,
+// then their OnStateChange handler), never while it is being destroyed; see DataLink for the
+// notifications.
+class ClientDataSet {
+  public:
+    using Handler = std::function<void(ClientDataSet&)>;
+    // Finds a provider by name among the owner's components; null when there is none.
+    using ProviderLookup = std::function<DataSetProvider*(const std::string& name)>;
+
+    explicit ClientDataSet(std::string name);
+    ~ClientDataSet();  // closes without posting or writing anything
+    ClientDataSet(const ClientDataSet&) = delete;
+    ClientDataSet& operator=(const ClientDataSet&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Settings.
+    void setProviderName(std::string name) { providerName_ = std::move(name); }
+    const std::string& providerName() const { return providerName_; }
+    void setProviderLookup(ProviderLookup lookup) { providerLookup_ = std::move(lookup); }
+    void setFormatSettings(FormatSettings settings) { format_ = settings; }
+    const FormatSettings& formatSettings() const { return format_; }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    // Fields, in record order. Added while inactive; owned by the record set.
+    Field& addField(FieldDef def);
+    const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
+    Field* findField(const std::string& name) const;  // by name, without regard to case
+
+    // Events. onCalcFields runs for every record read into the window, when the current record
+    // enters edit, and after every change of a stored field in edit or insert; the calculated
+    // fields are cleared before it runs.
+    void setOnNewRecord(Handler h) { onNewRecord_ = std::move(h); }
+    void setOnCalcFields(Handler h) { onCalcFields_ = std::move(h); }
+    void setAfterPost(Handler h) { afterPost_ = std::move(h); }
+    void setAfterDelete(Handler h) { afterDelete_ = std::move(h); }
+
+    // Opening and closing. open() asks the provider for every row, binds the fields by name
+    // ("Field '%s' not found", "Type mismatch for field '%s', expecting: %s actual: %s", with
+    // the field's display name), fills the window, stands on the first row and enters browse.
+    // A failure leaves the record set inactive.
+    void open();
+    void close();  // drops the edit and every pending change; writes nothing
+    // From now on no handler runs and nothing is reported: the owner is being destroyed.
+    void setDestroying();
+    bool active() const { return state_ != DataSetState::Inactive; }
+    DataSetState state() const { return state_; }
+
+    // Position. Moves end an edit first (post if modified, else cancel).
+    void First();
+    void Prior() { moveBy(-1); }
+    void Next() { moveBy(1); }
+    void Last();
+    int moveBy(int distance);          // returns how far it moved
+    bool bof() const { return bof_; }  // at the start
+    bool eof() const { return eof_; }  // at the end
+    bool isEmpty() const { return rows_.empty(); }
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+    int recordIndex() const { return current_; }  // 0-based; -1 when empty
+
+    // Editing.
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Refresh();
+    // Writes the change log through the provider. A change the database refused stays pending
+    // and, once the window is re-read, is raised as an error with its message (trailing
+    // periods, blanks and line breaks removed): no refusal passes in silence. Returns the
+    // number of failed changes, so 0 when it returns.
+    int ApplyUpdates(int maxErrors);
+    bool modified() const { return modified_; }
+    bool canModify() const { return active() && !readOnly_; }
+    int changeCount() const { return static_cast<int>(log_.size()); }
+    const ChangeLog& changeLog() const { return log_; }
+
+    // The window of buffered records (see DataLink).
+    int windowFirst() const { return window_.first(); }
+    int windowCount() const { return window_.count(); }
+    int activeWindowIndex() const { return current_ - window_.first(); }
+    int bufferCount() const { return bufferCount_; }
+    // Sets the window size from the data sources' links.
+    void updateBufferCount();
+
+    // A field's value in any record: the edit buffer for the current record in edit or insert;
+    // calculated fields only for records in the window (no value elsewhere).
+    Value valueAt(int recordIndex, const Field& field) const;
+    const std::vector<ColumnInfo>& columns() const { return columns_; }
+
+  private:
+    friend class Field;
+    friend class DataSource;
+    struct StoredRow {
+        PackedRow values;
+        std::uint32_t id = 0;
+    };
+    class TempState;
+
+    // Field access.
+    Value fieldValue(const Field& field) const;
+    void setFieldValue(Field& field, Value value);
+    void fieldLayoutChanged();
+
+    void addDataSource(DataSource* source);
+    void removeDataSource(DataSource* source);
+
+    [[noreturn]] void fail(const std::string& message) const;
+    void checkActive() const;
+    void checkCanModify() const;
+    void checkBrowseMode();
+    DataSetProvider& provider() const;
+    void bindFields(const std::vector<ColumnInfo>& columns);
+    void takeRows(DataPacket packet);
+    void beginInsert(bool append);
+    void checkRequiredFields();
+
+    // Window.
+    void computeWindowRecords(const std::vector<int>& recordIndexes);
+    void calculateRecord(int recordIndex);
+    void calculateCurrent();
+    void resync();
+    void resyncQuietly() noexcept;
+    void scrollTo(int recordIndex);
+
+    // Reports.
+    void setState(DataSetState state);
+    void notify(DataEvent event, Field* field = nullptr, int distance = 0);
+    void runHandler(const Handler& handler);
+
+    std::string name_;
+    std::string providerName_;
+    ProviderLookup providerLookup_;
+    FormatSettings format_ = FormatSettings::fromSystem();
+    bool readOnly_ = false;
+    std::vector<std::unique_ptr<Field>> fields_;
+    int calcFields_ = 0;
+    Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_;
+    std::vector<DataSource*> sources_;
+    bool destroying_ = false;
+
+    DataSetState state_ = DataSetState::Inactive;
+    std::vector<ColumnInfo> columns_;
+    std::vector<StoredRow> rows_;
+    std::uint32_t nextRowId_ = 1;
+    int current_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    std::vector<Value> editBuffer_;
+    bool modified_ = false;
+    int insertIndex_ = -1;  // the new record's row while in insert
+    ChangeLog log_;
+    RecordWindow window_;
+    int bufferCount_ = 1;
+
+    // The record being computed in the CalcFields state.
+    const PackedRow* calcRow_ = nullptr;
+    std::vector<Value>* calcValues_ = nullptr;
+};
+
+}  // namespace plusitem::db

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "plusitem/db/ChangeLog.h"
+#include "plusitem/db/DataPacket.h"
+
+namespace plusitem::db {
+
+class SqlQuery;
+
+// What became of a change log sent to the provider.
+struct ApplyResult {
+    int errorCount = 0;
+    std::vector<std::size_t> applied;  // indexes of the changes now in the database
+    std::string firstError;            // the message of the first failed change
+};
+
+// Packs a query's rows for a record set, and writes a record set's change log back to the table
+// named after "from" in the query's command text, with statements of its own (UpdateSqlBuilder),
+// never through the query. Options: none, so an update or delete touching more than one row is
+// an error and rows written are not read back.
+class DataSetProvider {
+  public:
+    explicit DataSetProvider(std::string name, SqlQuery* dataSet = nullptr);
+
+    const std::string& name() const { return name_; }
+    void setDataSet(SqlQuery* dataSet) { dataSet_ = dataSet; }
+    SqlQuery* dataSet() const { return dataSet_; }
+
+    // All rows with their column descriptions, in one request. A query that was closed is
+    // opened and, once every row is read, closed again.
+    DataPacket getRecords();
+
+    // Writes the changes in order, in one transaction unless the connection has one open. Each
+    // change must affect exactly one row: 0 fails it with "Record not found or changed by
+    // another user", more than one rolls the transaction back at once and fails it with
+    // "Update affected more than 1 record."; a database error fails it with the database's
+    // text. Processing stops once more than maxErrors changes failed (-1: no limit) or the
+    // transaction was rolled back; then the transaction is rolled back and nothing counts as
+    // applied, else it is committed. Failing to start or end the transaction is an error of the
+    // whole call, raised.
+    ApplyResult applyUpdates(const std::vector<ColumnInfo>& columns,
+                             const std::vector<Change>& changes, int maxErrors);
+
+  private:
+    SqlQuery& query() const;
+
+    std::string name_;
+    SqlQuery* dataSet_ = nullptr;
+};
+
+}  // namespace plusitem::db

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plusitem/db/DataSetState.h"
+
+namespace plusitem::db {
+
+class ClientDataSet;
+class DataLink;
+class Field;
+
+// The events a record set sends to its data sources (and they to their links).
+enum class DataEvent {
+    FieldChange,      // field: the field
+    RecordChange,     // the current record as a whole
+    DataSetChange,    // all records
+    DataSetScroll,    // distance: how far the window moved
+    LayoutChange,     // a field's label or width
+    UpdateRecord,     // controls write pending editor text
+    CheckBrowseMode,  // controls finish their edits
+};
+
+// Links a record set to its data-aware controls and reports its changes of state: first to the
+// controls, then to the OnStateChange handler. Automatic edit (on by default) lets a control
+// that starts to change a value move the record set from browse into edit.
+class DataSource {
+  public:
+    using StateHandler = std::function<void(DataSource&)>;
+
+    explicit DataSource(std::string name);
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setDataSet(ClientDataSet* dataSet);
+    ClientDataSet* dataSet() const { return dataSet_; }
+    void setEnabled(bool enabled);
+    bool enabled() const { return enabled_; }
+    void setAutoEdit(bool autoEdit) { autoEdit_ = autoEdit; }
+    bool autoEdit() const { return autoEdit_; }
+    // The last reported state of the record set (inactive when disabled or unlinked).
+    DataSetState state() const { return state_; }
+
+    void setOnStateChange(StateHandler handler) { onStateChange_ = std::move(handler); }
+    // From now on nothing is reported: the owner is being destroyed.
+    void setDestroying() { destroying_ = true; }
+
+    // Browse to edit when automatic edit is on (the record set decides what edit means).
+    void edit();
+
+    const std::vector<DataLink*>& links() const { return links_; }
+    // The largest buffer count among the links (1 when none).
+    int maxBufferCount() const;
+
+    // Called by the record set.
+    void updateState();
+    void dataEvent(DataEvent event, Field* field = nullptr, int distance = 0);
+    bool focusField(Field& field);
+
+  private:
+    friend class DataLink;
+    friend class ClientDataSet;
+    void addLink(DataLink* link);
+    void removeLink(DataLink* link);
+    bool stillLinked(DataLink* link) const;
+
+    std::string name_;
+    ClientDataSet* dataSet_ = nullptr;
+    bool enabled_ = true;
+    bool autoEdit_ = true;
+    bool destroying_ = false;
+    DataSetState state_ = DataSetState::Inactive;
+    StateHandler onStateChange_;
+    std::vector<DataLink*> links_;
+};
+
+}  // namespace plusitem::db

@@ -1,0 +1,717 @@
+#include "plusitem/db/ClientDataSet.h"
+
+#include <algorithm>
+
+#include "plusitem/db/DataSetProvider.h"
+#include "plusitem/db/DataSource.h"
+#include "plusitem/db/Error.h"
+#include "plusitem/db/TypeNames.h"
+
+namespace plusitem::db {
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+bool compatible(FieldType field, DataType column) {
+    switch (field) {
+        case FieldType::String:
+            return column == DataType::Text || column == DataType::FixedText;
+        case FieldType::Float:
+            return column == DataType::Double || column == DataType::Float;
+    }
+    return false;
+}
+
+// A message as the write-through leaves it: without trailing periods, blanks and line breaks.
+std::string trimmedMessage(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\r' ||
+                             text.back() == '\n' || text.back() == '\t')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+// The brief CalcFields state while one record's calculated fields are computed; restores the
+// state it found, also when the handler fails.
+class ClientDataSet::TempState {
+  public:
+    TempState(ClientDataSet& ds, const PackedRow* row, std::vector<Value>* calc)
+        : ds_(ds), state_(ds.state_), row_(ds.calcRow_), calc_(ds.calcValues_) {
+        ds_.state_ = DataSetState::CalcFields;
+        ds_.calcRow_ = row;
+        ds_.calcValues_ = calc;
+    }
+    ~TempState() {
+        ds_.state_ = state_;
+        ds_.calcRow_ = row_;
+        ds_.calcValues_ = calc_;
+    }
+    TempState(const TempState&) = delete;
+    TempState& operator=(const TempState&) = delete;
+
+  private:
+    ClientDataSet& ds_;
+    DataSetState state_;
+    const PackedRow* row_;
+    std::vector<Value>* calc_;
+};
+
+ClientDataSet::ClientDataSet(std::string name) : name_(std::move(name)) {}
+
+ClientDataSet::~ClientDataSet() {
+    destroying_ = true;
+    close();
+    for (DataSource* source : sources_) {
+        source->dataSet_ = nullptr;
+        source->state_ = DataSetState::Inactive;
+    }
+}
+
+// ---- settings, fields, data sources ------------------------------------------------------
+
+Field& ClientDataSet::addField(FieldDef def) {
+    if (active()) {
+        fail("Cannot perform this operation on an open dataset");
+    }
+    const bool calculated = def.kind == FieldKind::Calculated;
+    fields_.push_back(std::make_unique<Field>(*this, std::move(def)));
+    if (calculated) {
+        fields_.back()->calcIndex_ = calcFields_++;
+    }
+    return *fields_.back();
+}
+
+Field* ClientDataSet::findField(const std::string& name) const {
+    for (const auto& f : fields_) {
+        if (sameName(f->fieldName(), name)) {
+            return f.get();
+        }
+    }
+    return nullptr;
+}
+
+void ClientDataSet::addDataSource(DataSource* source) {
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
+        sources_.push_back(source);
+    }
+    updateBufferCount();
+}
+
+void ClientDataSet::removeDataSource(DataSource* source) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+    if (!destroying_) {
+        updateBufferCount();
+    }
+}
+
+void ClientDataSet::fieldLayoutChanged() {
+    if (active()) {
+        notify(DataEvent::LayoutChange);
+    }
+}
+
+// ---- checks and reports ------------------------------------------------------------------
+
+void ClientDataSet::fail(const std::string& message) const {
+    throw Error(name_ + ": " + message);
+}
+
+void ClientDataSet::checkActive() const {
+    if (!active()) {
+        fail("Cannot perform this operation on a closed dataset");
+    }
+}
+
+void ClientDataSet::checkCanModify() const {
+    if (!canModify()) {
+        fail("Cannot modify a read-only dataset");
+    }
+}
+
+void ClientDataSet::setState(DataSetState state) {
+    state_ = state;
+    if (destroying_) {
+        return;
+    }
+    const std::vector<DataSource*> sources = sources_;
+    for (DataSource* source : sources) {
+        source->updateState();
+    }
+}
+
+void ClientDataSet::notify(DataEvent event, Field* field, int distance) {
+    if (destroying_) {
+        return;
+    }
+    const std::vector<DataSource*> sources = sources_;
+    for (DataSource* source : sources) {
+        source->dataEvent(event, field, distance);
+    }
+}
+
+void ClientDataSet::runHandler(const Handler& handler) {
+    if (handler && !destroying_) {
+        handler(*this);
+    }
+}
+
+DataSetProvider& ClientDataSet::provider() const {
+    DataSetProvider* p = providerLookup_ ? providerLookup_(providerName_) : nullptr;
+    if (p == nullptr) {
+        fail("Missing data provider or data packet");
+    }
+    return *p;
+}
+
+// Ends an edit before an operation that needs browse: posted when modified, else cancelled.
+void ClientDataSet::checkBrowseMode() {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        notify(DataEvent::UpdateRecord);
+        if (modified_) {
+            Post();
+        } else {
+            Cancel();
+        }
+    }
+}
+
+// ---- opening and closing ------------------------------------------------------------------
+
+void ClientDataSet::bindFields(const std::vector<ColumnInfo>& columns) {
+    std::vector<int> index(fields_.size(), -1);
+    std::vector<int> size(fields_.size(), 0);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const Field& f = *fields_[i];
+        size[i] = f.def_.size;
+        if (f.calculated()) {
+            continue;
+        }
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
+            return sameName(c.name, f.fieldName());
+        });
+        if (column == columns.end()) {
+            throw Error("Field '" + f.displayName() + "' not found");
+        }
+        if (!compatible(f.dataType(), column->type)) {
+            throw Error("Type mismatch for field '" + f.displayName() + "', expecting: " +
+                        TypeNames::field(f.dataType()) + " actual: " + TypeNames::column(*column));
+        }
+        index[i] = static_cast<int>(column - columns.begin());
+        if (f.dataType() == FieldType::String && column->size > 0 && column->size < size[i]) {
+            size[i] = column->size;  // a narrower column: the field takes its width
+        }
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        fields_[i]->columnIndex_ = index[i];
+        fields_[i]->size_ = size[i];
+    }
+}
+
+void ClientDataSet::takeRows(DataPacket packet) {
+    bindFields(packet.columns);
+    columns_ = std::move(packet.columns);
+    rows_.clear();
+    rows_.reserve(packet.rows.size());
+    for (PackedRow& row : packet.rows) {
+        rows_.push_back(StoredRow{std::move(row), nextRowId_++});
+    }
+    log_.clear();
+}
+
+void ClientDataSet::open() {
+    if (active()) {
+        return;
+    }
+    takeRows(provider().getRecords());
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    editBuffer_.clear();
+    modified_ = false;
+    insertIndex_ = -1;
+    int count = 1;
+    for (const DataSource* source : sources_) {
+        count = std::max(count, source->maxBufferCount());
+    }
+    bufferCount_ = count;
+    try {
+        window_.clear();
+        resync();
+    } catch (...) {
+        rows_.clear();
+        window_.clear();
+        current_ = -1;
+        eof_ = true;
+        throw;
+    }
+    setState(DataSetState::Browse);
+}
+
+void ClientDataSet::close() {
+    if (!active()) {
+        return;
+    }
+    rows_.clear();
+    log_.clear();
+    editBuffer_.clear();
+    window_.clear();
+    current_ = -1;
+    bof_ = eof_ = true;
+    modified_ = false;
+    insertIndex_ = -1;
+    setState(DataSetState::Inactive);
+}
+
+void ClientDataSet::setDestroying() {
+    destroying_ = true;
+}
+
+// ---- the window ---------------------------------------------------------------------------
+
+void ClientDataSet::calculateRecord(int recordIndex) {
+    if (calcFields_ == 0) {
+        return;
+    }
+    if (recordIndex == current_ &&
+        (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) {
+        calculateCurrent();
+        return;
+    }
+    std::vector<Value>& calc = window_.calc(recordIndex);
+    calc.assign(static_cast<std::size_t>(calcFields_), Value());
+    if (recordIndex == insertIndex_ || !onCalcFields_ || destroying_) {
+        return;
+    }
+    TempState calcState(*this, &rows_[static_cast<std::size_t>(recordIndex)].values, &calc);
+    onCalcFields_(*this);
+}
+
+// The current record in edit or insert, computed in that state from its edit buffer.
+void ClientDataSet::calculateCurrent() {
+    if (calcFields_ == 0 || current_ < 0 || !window_.contains(current_)) {
+        return;
+    }
+    window_.calc(current_).assign(static_cast<std::size_t>(calcFields_), Value());
+    runHandler(onCalcFields_);
+}
+
+void ClientDataSet::computeWindowRecords(const std::vector<int>& recordIndexes) {
+    for (const int r : recordIndexes) {
+        calculateRecord(r);
+    }
+}
+
+// Re-reads the window around the current record: every record in it is computed anew.
+void ClientDataSet::resync() {
+    if (rows_.empty()) {
+        window_.clear();
+        return;
+    }
+    const int n = recordCount();
+    const int count = std::min(bufferCount_, n);
+    const int first = RecordWindow::place(current_, window_.first(), count, n);
+    computeWindowRecords(window_.reset(first, count, calcFields_));
+}
+
+void ClientDataSet::resyncQuietly() noexcept {
+    try {
+        resync();
+    } catch (...) {
+        // the error that led here is the one to report
+    }
+}
+
+void ClientDataSet::scrollTo(int recordIndex) {
+    const int before = window_.first();
+    const int n = recordCount();
+    const int count = std::min(bufferCount_, n);
+    current_ = recordIndex;
+    const int first = RecordWindow::place(current_, before, count, n);
+    computeWindowRecords(window_.moveTo(first, count, calcFields_));
+    notify(DataEvent::DataSetScroll, nullptr, first - before);
+}
+
+void ClientDataSet::updateBufferCount() {
+    int count = 1;
+    for (const DataSource* source : sources_) {
+        count = std::max(count, source->maxBufferCount());
+    }
+    if (count == bufferCount_) {
+        return;
+    }
+    bufferCount_ = count;
+    if (!active() || rows_.empty()) {
+        return;
+    }
+    const int n = recordCount();
+    const int shown = std::min(bufferCount_, n);
+    const int first = RecordWindow::place(current_, window_.first(), shown, n);
+    computeWindowRecords(window_.moveTo(first, shown, calcFields_));
+    notify(DataEvent::DataSetChange);
+}
+
+// ---- field access -------------------------------------------------------------------------
+
+Value ClientDataSet::fieldValue(const Field& field) const {
+    if (field.calculated()) {
+        if (state_ == DataSetState::CalcFields) {
+            return calcValues_ ? (*calcValues_)[static_cast<std::size_t>(field.calcIndex_)]
+                               : Value();
+        }
+        if (current_ < 0 || !window_.contains(current_)) {
+            return Value();
+        }
+        return window_.calc(current_)[static_cast<std::size_t>(field.calcIndex_)];
+    }
+    const int column = field.columnIndex_;
+    if (column < 0) {
+        return Value();
+    }
+    switch (state_) {
+        case DataSetState::CalcFields:
+            return calcRow_ ? calcRow_->get(static_cast<std::size_t>(column)) : Value();
+        case DataSetState::Edit:
+        case DataSetState::Insert:
+            return editBuffer_[static_cast<std::size_t>(column)];
+        case DataSetState::Browse:
+            return current_ >= 0 ? rows_[static_cast<std::size_t>(current_)].values.get(
+                                       static_cast<std::size_t>(column))
+                                 : Value();
+        case DataSetState::Inactive:
+            break;
+    }
+    return Value();
+}
+
+void ClientDataSet::setFieldValue(Field& field, Value value) {
+    if (state_ == DataSetState::CalcFields) {
+        if (!field.calculated() || calcValues_ == nullptr) {
+            throw Error("Field '" + field.displayName() + "' cannot be modified");
+        }
+        (*calcValues_)[static_cast<std::size_t>(field.calcIndex_)] = std::move(value);
+        return;
+    }
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) {
+        fail("Dataset not in edit or insert mode");
+    }
+    if (field.calculated()) {
+        // No further computation: setting a calculated field cannot call the handler again.
+        if (window_.contains(current_)) {
+            window_.calc(current_)[static_cast<std::size_t>(field.calcIndex_)] = std::move(value);
+        }
+        notify(DataEvent::FieldChange, &field);
+        return;
+    }
+    if (field.readOnly()) {
+        throw Error("Field '" + field.displayName() + "' cannot be modified");
+    }
+    if (field.columnIndex_ < 0) {
+        return;
+    }
+    editBuffer_[static_cast<std::size_t>(field.columnIndex_)] = std::move(value);
+    modified_ = true;
+    calculateCurrent();
+    notify(DataEvent::FieldChange, &field);
+}
+
+Value ClientDataSet::valueAt(int recordIndex, const Field& field) const {
+    if (!active() || recordIndex < 0 || recordIndex >= recordCount()) {
+        return Value();
+    }
+    if (field.calculated()) {
+        return window_.contains(recordIndex)
+                   ? window_.calc(recordIndex)[static_cast<std::size_t>(field.calcIndex_)]
+                   : Value();
+    }
+    const int column = field.columnIndex_;
+    if (column < 0) {
+        return Value();
+    }
+    if (recordIndex == current_ && !editBuffer_.empty()) {
+        return editBuffer_[static_cast<std::size_t>(column)];
+    }
+    return rows_[static_cast<std::size_t>(recordIndex)].values.get(
+        static_cast<std::size_t>(column));
+}
+
+// ---- moving -------------------------------------------------------------------------------
+
+void ClientDataSet::First() {
+    checkActive();
+    checkBrowseMode();
+    if (rows_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    if (current_ != 0) {
+        eof_ = false;
+    }
+    current_ = 0;
+    bof_ = true;
+    resync();
+    notify(DataEvent::DataSetChange);
+}
+
+void ClientDataSet::Last() {
+    checkActive();
+    checkBrowseMode();
+    if (rows_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    const int last = recordCount() - 1;
+    if (current_ != last) {
+        bof_ = false;
+    }
+    current_ = last;
+    eof_ = true;
+    resync();
+    notify(DataEvent::DataSetChange);
+}
+
+int ClientDataSet::moveBy(int distance) {
+    checkActive();
+    checkBrowseMode();
+    if (distance == 0) {
+        return 0;
+    }
+    int moved = 0;
+    if (!rows_.empty()) {
+        const int target = std::clamp(current_ + distance, 0, recordCount() - 1);
+        moved = target - current_;
+    }
+    if (moved != 0) {
+        bof_ = eof_ = false;
+    }
+    if (moved != distance) {
+        (distance > 0 ? eof_ : bof_) = true;  // could not move the whole way
+    }
+    if (moved != 0) {
+        scrollTo(current_ + moved);
+    }
+    return moved;
+}
+
+// ---- editing ------------------------------------------------------------------------------
+
+void ClientDataSet::Edit() {
+    checkActive();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        return;
+    }
+    if (rows_.empty()) {
+        Insert();
+        return;
+    }
+    checkCanModify();
+    calculateRecord(current_);
+    editBuffer_ = rows_[static_cast<std::size_t>(current_)].values.unpack();
+    editBuffer_.resize(columns_.size());
+    modified_ = false;
+    setState(DataSetState::Edit);
+    notify(DataEvent::RecordChange);
+}
+
+void ClientDataSet::Insert() {
+    beginInsert(false);
+}
+
+void ClientDataSet::Append() {
+    beginInsert(true);
+}
+
+void ClientDataSet::beginInsert(bool append) {
+    checkActive();
+    checkBrowseMode();
+    checkCanModify();
+    const int before = current_;
+    const bool bofBefore = bof_;
+    const bool eofBefore = eof_;
+    const int at = append ? recordCount() : std::max(current_, 0);
+    rows_.insert(rows_.begin() + at, StoredRow{PackedRow(), nextRowId_++});
+    insertIndex_ = at;
+    current_ = at;
+    editBuffer_.assign(columns_.size(), Value());
+    modified_ = false;
+    if (append) {
+        // The window is read anew at the end, the new record last.
+        bof_ = false;
+        eof_ = true;
+        const int n = recordCount();
+        const int count = std::min(bufferCount_, n);
+        computeWindowRecords(window_.reset(n - count, count, calcFields_));
+    } else {
+        bof_ = eof_ = false;
+        window_.insertRecord(at, bufferCount_, calcFields_);
+    }
+    setState(DataSetState::Insert);
+    try {
+        runHandler(onNewRecord_);
+    } catch (...) {
+        rows_.erase(rows_.begin() + at);
+        insertIndex_ = -1;
+        current_ = before;
+        bof_ = bofBefore;
+        eof_ = eofBefore;
+        editBuffer_.clear();
+        modified_ = false;
+        setState(DataSetState::Browse);
+        resyncQuietly();
+        notify(DataEvent::DataSetChange);
+        throw;
+    }
+    modified_ = false;  // the defaults alone are no change
+    notify(DataEvent::DataSetChange);
+}
+
+void ClientDataSet::checkRequiredFields() {
+    for (const auto& f : fields_) {
+        if (f->required() && !f->readOnly() && f->kind() == FieldKind::Data && f->isNull()) {
+            const std::vector<DataSource*> sources = sources_;
+            for (DataSource* source : sources) {
+                if (source->focusField(*f)) {
+                    break;
+                }
+            }
+            throw Error("Field '" + f->displayName() + "' must have a value");
+        }
+    }
+}
+
+void ClientDataSet::Post() {
+    notify(DataEvent::UpdateRecord);
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) {
+        fail("Dataset not in edit or insert mode");
+    }
+    notify(DataEvent::CheckBrowseMode);
+    checkRequiredFields();
+    StoredRow& row = rows_[static_cast<std::size_t>(current_)];
+    PackedRow values = PackedRow::pack(editBuffer_);
+    if (state_ == DataSetState::Insert) {
+        log_.recordInsert(row.id, values);
+        insertIndex_ = -1;
+    } else {
+        log_.recordModify(row.id, row.values, values);
+    }
+    row.values = std::move(values);
+    editBuffer_.clear();
+    modified_ = false;
+    setState(DataSetState::Browse);
+    resync();
+    notify(DataEvent::DataSetChange);
+    runHandler(afterPost_);
+}
+
+void ClientDataSet::Cancel() {
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) {
+        return;
+    }
+    notify(DataEvent::CheckBrowseMode);
+    if (state_ == DataSetState::Insert) {
+        rows_.erase(rows_.begin() + insertIndex_);
+        current_ = rows_.empty() ? -1 : std::min(insertIndex_, recordCount() - 1);
+        insertIndex_ = -1;
+        if (rows_.empty()) {
+            bof_ = eof_ = true;
+        }
+    }
+    editBuffer_.clear();
+    modified_ = false;
+    setState(DataSetState::Browse);
+    resync();
+    notify(DataEvent::DataSetChange);
+}
+
+void ClientDataSet::Delete() {
+    checkActive();
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (rows_.empty()) {
+        fail("Cannot perform this operation on an empty dataset");
+    }
+    checkCanModify();
+    notify(DataEvent::CheckBrowseMode);
+    const bool wasEdit = state_ == DataSetState::Edit;
+    const auto at = static_cast<std::size_t>(current_);
+    log_.recordDelete(rows_[at].id, rows_[at].values);
+    rows_.erase(rows_.begin() + current_);
+    editBuffer_.clear();
+    modified_ = false;
+    if (rows_.empty()) {
+        current_ = -1;
+        bof_ = eof_ = true;
+    } else {
+        current_ = std::min(current_, recordCount() - 1);  // the next row, or the new last
+    }
+    if (wasEdit) {
+        setState(DataSetState::Browse);
+    }
+    resync();
+    notify(DataEvent::DataSetChange);
+    runHandler(afterDelete_);
+}
+
+void ClientDataSet::Refresh() {
+    checkActive();
+    checkBrowseMode();
+    try {
+        if (!log_.empty()) {
+            fail("Must apply updates before refreshing data");
+        }
+        const int position = current_;
+        const bool wasEmpty = rows_.empty();
+        takeRows(provider().getRecords());
+        if (rows_.empty()) {
+            current_ = -1;
+            bof_ = eof_ = true;
+        } else {
+            current_ = std::clamp(position, 0, recordCount() - 1);
+            if (wasEmpty) {
+                bof_ = true;
+                eof_ = false;
+            }
+        }
+    } catch (...) {
+        resyncQuietly();
+        throw;
+    }
+    resync();
+    notify(DataEvent::DataSetChange);
+}
+
+int ClientDataSet::ApplyUpdates(int maxErrors) {
+    checkActive();
+    checkBrowseMode();
+    if (log_.empty()) {
+        return 0;
+    }
+    ApplyResult result;
+    try {
+        result = provider().applyUpdates(columns_, log_.changes(), maxErrors);
+    } catch (const Error& e) {
+        throw Error(trimmedMessage(e.what()));
+    }
+    if (result.errorCount == 0) {
+        log_.clear();
+    } else {
+        log_.removeApplied(result.applied);
+    }
+    resync();
+    notify(DataEvent::DataSetChange);
+    if (result.errorCount > 0) {
+        throw Error(trimmedMessage(result.firstError));
+    }
+    return 0;
+}
+
+}  // namespace plusitem::db

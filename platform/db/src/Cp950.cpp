@@ -1,0 +1,64 @@
+#include "plusitem/db/Cp950.h"
+
+namespace plusitem::db {
+
+namespace {
+
+bool isLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+
+char foldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+std::size_t Cp950::charLength(const std::string& text, std::size_t pos) {
+    if (pos + 1 < text.size() && isLeadByte(static_cast<unsigned char>(text[pos]))) {
+        return 2;
+    }
+    return 1;
+}
+
+std::string Cp950::cut(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t next = end + charLength(text, end);
+        if (next > maxBytes) {
+            break;
+        }
+        end = next;
+    }
+    return text.substr(0, end);
+}
+
+bool Cp950::startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    std::size_t t = 0;
+    std::size_t p = 0;
+    while (p < prefix.size()) {
+        if (t >= text.size()) {
+            return false;
+        }
+        const std::size_t pl = charLength(prefix, p);
+        const std::size_t tl = charLength(text, t);
+        if (pl != tl) {
+            return false;
+        }
+        if (pl == 1) {
+            if (foldAscii(prefix[p]) != foldAscii(text[t])) {
+                return false;
+            }
+        } else if (prefix.compare(p, 2, text, t, 2) != 0) {
+            return false;
+        }
+        p += pl;
+        t += tl;
+    }
+    return true;
+}
+
+}  // namespace plusitem::db

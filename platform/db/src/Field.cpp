@@ -1,0 +1,130 @@
+#include "plusitem/db/Field.h"
+
+#include "plusitem/db/ClientDataSet.h"
+#include "plusitem/db/Cp950.h"
+#include "plusitem/db/Error.h"
+#include "plusitem/db/FloatText.h"
+
+namespace plusitem::db {
+
+Field::Field(ClientDataSet& dataSet, FieldDef def)
+    : dataSet_(dataSet), def_(std::move(def)), size_(def_.size) {}
+
+void Field::setDisplayLabel(std::string label) {
+    def_.displayLabel = std::move(label);
+    dataSet_.fieldLayoutChanged();
+}
+
+void Field::setDisplayWidth(int width) {
+    def_.displayWidth = width;
+    dataSet_.fieldLayoutChanged();
+}
+
+const std::string& Field::displayName() const {
+    return def_.displayLabel.empty() ? def_.name : def_.displayLabel;
+}
+
+bool Field::canModify() const {
+    return !readOnly_ && !calculated() && dataSet_.canModify();
+}
+
+bool Field::isNull() const {
+    return value().isNull();
+}
+
+Value Field::value() const {
+    return dataSet_.fieldValue(*this);
+}
+
+std::string Field::textOf(const Value& v) const {
+    if (v.isText()) {
+        return v.bytes();
+    }
+    if (v.isReal()) {
+        return FloatText::format(v.realValue(), dataSet_.formatSettings().decimalSeparator);
+    }
+    return std::string();
+}
+
+std::string Field::asString() const {
+    return textOf(value());
+}
+
+double Field::asFloat() const {
+    const Value v = value();
+    if (v.isReal()) {
+        return v.realValue();
+    }
+    if (v.isText()) {
+        return FloatText::parse(v.bytes(), dataSet_.formatSettings().decimalSeparator).value_or(0);
+    }
+    return 0;
+}
+
+Value Field::converted(const Value& v) const {
+    if (v.isNull()) {
+        return v;
+    }
+    if (def_.type == FieldType::String) {
+        const std::string text = v.isText() ? v.bytes() : textOf(v);
+        if (text.empty()) {
+            return Value();  // the empty text holds no value, so the required check sees it
+        }
+        return Value::text(Cp950::cut(text, static_cast<std::size_t>(size_)));
+    }
+    if (v.isInteger()) {
+        double d = static_cast<double>(v.integerValue().raw);
+        for (int i = v.integerValue().scale; i < 0; ++i) {
+            d /= 10;
+        }
+        return Value::real(d);
+    }
+    return v;
+}
+
+void Field::setValue(const Value& v) {
+    if (def_.type == FieldType::Float && v.isText()) {
+        setAsString(v.bytes());
+        return;
+    }
+    dataSet_.setFieldValue(*this, converted(v));
+}
+
+void Field::setAsString(const std::string& text) {
+    if (def_.type == FieldType::Float) {
+        if (text.empty()) {
+            clear();
+            return;
+        }
+        const auto number = FloatText::parse(text, dataSet_.formatSettings().decimalSeparator);
+        if (!number) {
+            throw Error("'" + text + "' is not a valid floating point value for field '" +
+                        displayName() + "'");
+        }
+        setAsFloat(*number);
+        return;
+    }
+    setValue(Value::text(text));
+}
+
+void Field::setAsFloat(double v) {
+    if (def_.type == FieldType::String) {
+        setValue(Value::text(FloatText::format(v, dataSet_.formatSettings().decimalSeparator)));
+        return;
+    }
+    dataSet_.setFieldValue(*this, Value::real(v));
+}
+
+void Field::clear() {
+    dataSet_.setFieldValue(*this, Value());
+}
+
+Value Field::valueAt(int recordIndex) const {
+    return dataSet_.valueAt(recordIndex, *this);
+}
+
+std::string Field::textAt(int recordIndex) const {
+    return textOf(valueAt(recordIndex));
+}
+
+}  // namespace plusitem::db

@@ -1,0 +1,79 @@
+#include "plusitem/db/SqlQuery.h"
+
+#include "plusitem/db/Error.h"
+
+namespace plusitem::db {
+
+SqlQuery::SqlQuery(std::string name, SqlConnection* connection)
+    : name_(std::move(name)), connection_(connection) {}
+
+SqlQuery::~SqlQuery() {
+    unprepare();
+}
+
+void SqlQuery::setConnection(SqlConnection* connection) {
+    if (connection != connection_) {
+        unprepare();
+        connection_ = connection;
+    }
+}
+
+void SqlQuery::setCommandText(std::string text) {
+    close();
+    if (text != commandText_) {
+        unprepare();
+        commandText_ = std::move(text);
+    }
+}
+
+void SqlQuery::open() {
+    if (connection_ == nullptr) {
+        throw Error(name_ + ": SQLConnection property required for this operation");
+    }
+    close();
+    if (!prepared_) {
+        prepared_ = connection_->prepare(commandText_);
+        if (!registered_) {
+            connection_->addClient(this);
+            registered_ = true;
+        }
+    }
+    cursor_ = prepared_->open(params_);
+}
+
+void SqlQuery::close() {
+    cursor_.reset();
+}
+
+const std::vector<ColumnInfo>& SqlQuery::columns() const {
+    return cursor_ ? cursor_->columns() : noColumns_;
+}
+
+bool SqlQuery::fetch(std::vector<Value>& row) {
+    if (!cursor_) {
+        return false;
+    }
+    try {
+        return cursor_->fetch(row);
+    } catch (const DriverError& e) {
+        connection_->raise(e);
+    }
+}
+
+void SqlQuery::unprepare() {
+    cursor_.reset();
+    prepared_.reset();
+    if (registered_ && connection_ != nullptr) {
+        connection_->removeClient(this);
+    }
+    registered_ = false;
+}
+
+void SqlQuery::closeForDisconnect() {
+    // The connection has already taken us off its list.
+    registered_ = false;
+    cursor_.reset();
+    prepared_.reset();
+}
+
+}  // namespace plusitem::db
