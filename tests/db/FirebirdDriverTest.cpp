@@ -523,6 +523,45 @@ TEST(FirebirdDriver, OpeningAgainClosesTheStatementsEarlierCursor) {
     EXPECT_EQ(row.at(0), Value::text("A"));
 }
 
+TEST(FirebirdDriver, EveryStatementAndTransactionIsFreed) {
+    TestDatabase database("handles", "CREATE TABLE T (ID INTEGER, TB BLOB SUB_TYPE TEXT);");
+    Link link(database.path());
+    for (int round = 0; round < 3; ++round) {
+        link.exec("insert into T (ID, TB) values (?, ?)",
+                  {Value::integer(round), Value::text("b")});
+        link.rows("select ID, TB from T");
+        auto statement = link.connection->prepare("select ID from T");
+        auto unfinished = statement->open({});
+        std::vector<Value> row;
+        unfinished->fetch(row);
+        errorOf([&] { link.exec("selec 1"); });
+        errorOf([&] { link.exec("insert into T (ID) values (?)", {Value::text("x")}); });
+        link.connection->beginTransaction(Isolation::RepeatableRead);
+        link.exec("update T set TB = ?", {Value::text("c")});
+        link.connection->rollback();
+    }
+    // Only the monitoring query itself is left: one statement in one transaction.
+    const Rows left = link.rows(
+        "select (select count(*) from MON$STATEMENTS s "
+        "        where s.MON$ATTACHMENT_ID = current_connection), "
+        "       (select count(*) from MON$TRANSACTIONS t "
+        "        where t.MON$ATTACHMENT_ID = current_connection) from RDB$DATABASE");
+    EXPECT_EQ(left.at(0).at(0), Value::integer(1));
+    EXPECT_EQ(left.at(0).at(1), Value::integer(1));
+}
+
+TEST(FirebirdDriver, TrimCharTrimsTheBlanksOfFixedLengthTextOnly) {
+    TestDatabase database("trim", "CREATE TABLE T (C CHAR(5), VC VARCHAR(5));");
+    DriverOptions trim = options();
+    trim.trimChar = true;
+    Link trimming(database.path(), trim);
+    trimming.exec("insert into T (C, VC) values ('ab', 'ab  ')");
+    EXPECT_EQ(trimming.rows("select C, VC from T").at(0),
+              (std::vector<Value>{Value::text("ab"), Value::text("ab  ")}));
+    Link plain(database.path());
+    EXPECT_EQ(plain.rows("select C from T").at(0).at(0), Value::text("ab" + std::string(8, ' ')));
+}
+
 // --- Quote character and loading.
 
 struct QuoteCase {
