@@ -1,0 +1,147 @@
+#include "plusitem/data/PlusItemData.h"
+
+#include "plusitem/data/AccountSearch.h"
+
+namespace plusitem::data {
+
+using db::FieldDef;
+using db::FieldKind;
+using db::FieldType;
+
+namespace {
+
+// Labels are code page 950 bytes, as the controls show them.
+const char* const ItemIdLabel = "\xB6\xB5\xA5\xD8\xA5\x4E\xB8\xB9";     // 項目代號
+const char* const ItemNameLabel = "\xB6\xB5\xA5\xD8\xA6\x57\xBA\xD9";   // 項目名稱
+const char* const SignLabel = "\xA5\x5B\xB4\xEE\xB6\xB5+/-";            // 加減項+/-
+const char* const AccNoLabel = "\xB7\x7C\xAD\x70\xAC\xEC\xA5\xD8";      // 會計科目
+const char* const AccNameLabel = "\xAC\xEC\xA5\xD8\xA6\x57\xBA\xD9";    // 科目名稱
+const char* const AutoShowLabel = "\xA8\x52\xB1\x62\xB1\x61\xA5\x58";   // 沖帳帶出
+const char* const RateLabel = "\xA7\xE9\xA6\xA9\xB2\x76%";              // 折扣率%
+const char* const RemarkLabel = "\xB3\xC6\xB5\xF9";                     // 備註
+const char* const AccountNoLabel = "\xAC\xEC\xA5\xD8\xA5\x4E\xB8\xB9";  // 科目代號
+const char* const KindCodeLabel = "\xC3\xFE\xA7\x4F\xBD\x58";           // 類別碼
+const char* const KindNameLabel = "\xC3\xFE\xA7\x4F\xA6\x57\xBA\xD9";   // 類別名稱
+
+FieldDef text(const char* name, int size, bool required, const char* label, int width) {
+    return FieldDef{name, FieldKind::Data, FieldType::String, size, required, label, width};
+}
+
+// The account name: the first row the server returns, in one round trip; the account number
+// is a parameter, so a quote in it is matched literally.
+const char* const AccountNameSql = "select first 1 ACC_NAME from ACC_KIND where ACC_NO = ?";
+
+}  // namespace
+
+PlusItemData::PlusItemData(db::ConfigLocator locator)
+    : SQLConnection1("SQLConnection1", "Tovrel", std::move(locator)),
+      SQL_PlusItem("SQL_PlusItem", &SQLConnection1),
+      DSP_PlusItem("DSP_PlusItem", &SQL_PlusItem),
+      CDS_PlusItem("CDS_PlusItem"),
+      CDS_PlusItemITEM_ID(CDS_PlusItem.addField(text("ITEM_ID", 5, true, ItemIdLabel, 8))),
+      CDS_PlusItemITEM_NAME(CDS_PlusItem.addField(text("ITEM_NAME", 20, true, ItemNameLabel, 20))),
+      CDS_PlusItemP_M(CDS_PlusItem.addField(text("P_M", 1, false, SignLabel, 1))),
+      CDS_PlusItemACC_NO(CDS_PlusItem.addField(text("ACC_NO", 20, false, AccNoLabel, 20))),
+      CDS_PlusItemACC_NAME(CDS_PlusItem.addField(FieldDef{
+          "ACC_NAME", FieldKind::Calculated, FieldType::String, 30, false, AccNameLabel, 30})),
+      CDS_PlusItemAUTO_SHOW(CDS_PlusItem.addField(text("AUTO_SHOW", 1, false, AutoShowLabel, 1))),
+      CDS_PlusItemU_RATE(CDS_PlusItem.addField(
+          FieldDef{"U_RATE", FieldKind::Data, FieldType::Float, 0, false, RateLabel, 10})),
+      CDS_PlusItemITEM_REMARK(
+          CDS_PlusItem.addField(text("ITEM_REMARK", 50, false, RemarkLabel, 42))),
+      DataSource1("DataSource1"),
+      SQL_AccKind("SQL_AccKind", &SQLConnection1),
+      DSP_AccKind("DSP_AccKind", &SQL_AccKind),
+      CDS_ACCKIND("CDS_ACCKIND"),
+      CDS_ACCKINDACC_NO(CDS_ACCKIND.addField(text("ACC_NO", 20, true, AccountNoLabel, 20))),
+      CDS_ACCKINDACC_NAME(CDS_ACCKIND.addField(text("ACC_NAME", 25, false, AccNameLabel, 25))),
+      CDS_ACCKINDKIND_CODE(CDS_ACCKIND.addField(text("KIND_CODE", 1, false, KindCodeLabel, 1))),
+      CDS_ACCKINDKIND_CODE_NAME(
+          CDS_ACCKIND.addField(text("KIND_CODE_NAME", 10, false, KindNameLabel, 10))),
+      SQLQuery1("SQLQuery1", &SQLConnection1) {
+    SQL_PlusItem.setCommandText("select * from PLUS_ITEM\r\norder by ITEM_ID");
+    SQL_AccKind.setCommandText("select * from ACC_KIND\r\norder by ACC_NO");
+
+    auto lookup = [this](const std::string& name) { return findProvider(name); };
+    CDS_PlusItem.setProviderName("DSP_PlusItem");
+    CDS_PlusItem.setProviderLookup(lookup);
+    CDS_PlusItem.setOnNewRecord([this](db::ClientDataSet& ds) { CDS_PlusItemNewRecord(ds); });
+    CDS_PlusItem.setOnCalcFields([this](db::ClientDataSet& ds) { CDS_PlusItemCalcFields(ds); });
+    CDS_PlusItem.setAfterPost([this](db::ClientDataSet& ds) { CDS_PlusItemAfterPost(ds); });
+    CDS_PlusItem.setAfterDelete([this](db::ClientDataSet& ds) { CDS_PlusItemAfterDelete(ds); });
+    DataSource1.setDataSet(&CDS_PlusItem);
+
+    CDS_ACCKIND.setProviderName("DSP_AccKind");
+    CDS_ACCKIND.setProviderLookup(lookup);
+}
+
+PlusItemData::~PlusItemData() {
+    beginDestroy();
+}
+
+void PlusItemData::loaded() {
+    SQLConnection1.open();
+    CDS_PlusItem.open();
+}
+
+void PlusItemData::beginDestroy() {
+    DataSource1.setDestroying();
+    CDS_PlusItem.setDestroying();
+    CDS_ACCKIND.setDestroying();
+}
+
+db::DataSetProvider* PlusItemData::findProvider(const std::string& name) {
+    if (name == DSP_PlusItem.name()) {
+        return &DSP_PlusItem;
+    }
+    if (name == DSP_AccKind.name()) {
+        return &DSP_AccKind;
+    }
+    return nullptr;
+}
+
+void PlusItemData::CDS_PlusItemNewRecord(db::ClientDataSet&) {
+    CDS_PlusItemAUTO_SHOW.setAsString("N");
+    CDS_PlusItemU_RATE.setAsFloat(0);
+    CDS_PlusItemP_M.setAsString("-");
+}
+
+void PlusItemData::CDS_PlusItemAfterPost(db::ClientDataSet&) {
+    CDS_PlusItem.ApplyUpdates(0);
+}
+
+void PlusItemData::CDS_PlusItemAfterDelete(db::ClientDataSet&) {
+    CDS_PlusItem.ApplyUpdates(0);
+}
+
+void PlusItemData::CDS_PlusItemCalcFields(db::ClientDataSet&) {
+    SQLQuery1.close();
+    SQLQuery1.setCommandText(AccountNameSql);  // the same text: stays prepared
+    // An item without an account number looks for the empty text, not for no value.
+    SQLQuery1.setParams({db::Value::text(CDS_PlusItemACC_NO.asString())});
+    SQLQuery1.open();
+    std::vector<db::Value> row;
+    std::string name;
+    if (SQLQuery1.fetch(row) && !row.empty() && row[0].isText()) {
+        name = row[0].bytes();
+    }
+    // Closed at once, so no read stays open between two computations.
+    SQLQuery1.close();
+    CDS_PlusItemACC_NAME.setAsString(name);  // cut to 30 bytes, never inside a character
+}
+
+void PlusItemData::wwDBLookupCombo1BeforeDropDown() {
+    if (!CDS_ACCKIND.active()) {
+        CDS_ACCKIND.open();
+    }
+}
+
+std::optional<int> PlusItemData::findAccountByPrefix(const std::string& text) const {
+    return AccountSearch::byPrefix(CDS_ACCKINDACC_NO, text);
+}
+
+std::optional<int> PlusItemData::findAccount(const std::string& accNo) const {
+    return AccountSearch::exact(CDS_ACCKINDACC_NO, accNo);
+}
+
+}  // namespace plusitem::data
