@@ -90,13 +90,15 @@ void NavigatorGlyphs::paint(QPainter& painter, const QRectF& target, NavigatorBu
     painter.restore();
 }
 
+// Bars and arms lie on whole units of the 16 x 16 grid, so they fill whole pixels at 100 % and
+// 200 %.
 void NavigatorGlyphs::paintGlyph(QPainter& painter, NavigatorButton button, const QColor& ink) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(ink);
     switch (button) {
         case NavigatorButton::First:
-            painter.drawRect(QRectF(4, 4.5, 1.8, 7));
-            painter.drawPath(triangle({11.8, 4.2}, {11.8, 11.8}, {6.4, 8}));
+            painter.drawRect(QRectF(4, 4, 2, 8));
+            painter.drawPath(triangle({12, 4}, {12, 12}, {6.5, 8}));
             break;
         case NavigatorButton::Prior:
             painter.drawPath(triangle({10.5, 3.8}, {10.5, 12.2}, {5, 8}));
@@ -105,15 +107,15 @@ void NavigatorGlyphs::paintGlyph(QPainter& painter, NavigatorButton button, cons
             painter.drawPath(triangle({5.5, 3.8}, {5.5, 12.2}, {11, 8}));
             break;
         case NavigatorButton::Last:
-            painter.drawPath(triangle({4.2, 4.2}, {4.2, 11.8}, {9.6, 8}));
-            painter.drawRect(QRectF(10.2, 4.5, 1.8, 7));
+            painter.drawPath(triangle({4, 4}, {4, 12}, {9.5, 8}));
+            painter.drawRect(QRectF(10, 4, 2, 8));
             break;
         case NavigatorButton::Insert:
-            painter.drawRect(QRectF(7.1, 3.5, 1.8, 9));
-            painter.drawRect(QRectF(3.5, 7.1, 9, 1.8));
+            painter.drawRect(QRectF(7, 4, 2, 8));
+            painter.drawRect(QRectF(4, 7, 8, 2));
             break;
         case NavigatorButton::Delete:
-            painter.drawRect(QRectF(3.5, 7.1, 9, 1.8));
+            painter.drawRect(QRectF(4, 7, 8, 2));
             break;
         case NavigatorButton::Edit:
             painter.drawPath(triangle({8, 4.5}, {12.5, 11}, {3.5, 11}));
