@@ -61,6 +61,7 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
       SQLQuery1("SQLQuery1", &SQLConnection1) {
     SQL_PlusItem.setCommandText("select * from PLUS_ITEM\r\norder by ITEM_ID");
     SQL_AccKind.setCommandText("select * from ACC_KIND\r\norder by ACC_NO");
+    SQLQuery1.setKeepPrepared(true);  // one statement, executed once per account name
 
     auto lookup = [this](const std::string& name) { return findProvider(name); };
     CDS_PlusItem.setProviderName("DSP_PlusItem");

@@ -43,6 +43,9 @@ void SqlQuery::open() {
 
 void SqlQuery::close() {
     cursor_.reset();
+    if (!keepPrepared_) {
+        unprepare();
+    }
 }
 
 const std::vector<ColumnInfo>& SqlQuery::columns() const {

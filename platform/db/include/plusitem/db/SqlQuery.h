@@ -11,10 +11,10 @@
 namespace plusitem::db {
 
 // A query on the connection: a command text with positional parameters, opened to read its rows.
-// The statement is prepared once and kept while the text stays the same, so a query run again and
-// again with new parameters costs one execute each time. The connection closes the query (and
-// drops the prepared statement) before it disconnects; the query must not outlive its connection
-// unless it is given another one first.
+// Closing it drops its prepared statement, unless it keeps it prepared (setKeepPrepared): then a
+// query run again and again with the same text and new parameters costs one execute each time.
+// The connection closes the query (and drops the prepared statement) before it disconnects; the
+// query must not outlive its connection unless it is given another one first.
 class SqlQuery : public ConnectionClient {
   public:
     explicit SqlQuery(std::string name, SqlConnection* connection = nullptr);
@@ -30,6 +30,8 @@ class SqlQuery : public ConnectionClient {
     void setCommandText(std::string text);
     const std::string& commandText() const { return commandText_; }
     void setParams(std::vector<Value> params) { params_ = std::move(params); }
+    // Keep the statement prepared across close and open while the text stays the same.
+    void setKeepPrepared(bool keep) { keepPrepared_ = keep; }
 
     // Runs the command text. Fails with "<name>: SQLConnection property required for this
     // operation" without a connection; database errors with the connection's composed text.
@@ -50,6 +52,7 @@ class SqlQuery : public ConnectionClient {
     std::string name_;
     SqlConnection* connection_ = nullptr;
     bool registered_ = false;
+    bool keepPrepared_ = false;
     std::string commandText_;
     std::vector<Value> params_;
     std::vector<ColumnInfo> noColumns_;
