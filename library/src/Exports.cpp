@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Plus_item.h"
-#include "TFormPlusItem.h"
+#include "plusitem/dialog/TFormPlusItem.h"
 #include "plusitem/ui/ApplicationObject.h"
 #include "plusitem/ui/ErrorGuard.h"
 
@@ -46,6 +46,10 @@ extern "C" int32_t ShowDlg(void) {
     }
 }
 
-extern "C" const char* GetNewID(void) { return lastItemId.empty() ? kEmpty : lastItemId.c_str(); }
+extern "C" const char* GetNewID(void) {
+    return lastItemId.empty() ? kEmpty : lastItemId.c_str();
+}
 
-extern "C" const char* GetNewID2(void) { return GetNewID(); }
+extern "C" const char* GetNewID2(void) {
+    return GetNewID();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "plusitem/db/ConfigLocator.h"
+#include "plusitem/ui/ModalRun.h"
+#include "plusitem/ui/SkinFrame.h"
+
+namespace plusitem::data {
+class PlusItemData;
+}
+namespace plusitem::db {
+class DataSource;
+}
+namespace plusitem::ui {
+class CloseButton;
+class PlainPanel;
+class StatusPanel;
+}  // namespace plusitem::ui
+
+namespace plusitem::dialog {
+
+class FormClient;
+
+// The plus/minus item maintenance dialog ("加減項目"). It owns every component and control and
+// builds them in a fixed order: the controls, then the data components (connection, item chain,
+// data source, account chain, account-name query); references are resolved once all exist; then
+// the start-up steps run (the connection connects, the item record set opens and the status line
+// shows the browse text). It runs modally and records the current item's ITEM_ID when it closes.
+class TFormPlusItem : public ui::SkinFrame {
+    Q_OBJECT
+  public:
+    // Builds and loads a dialog; on failure the half-built dialog is destroyed and the error
+    // passes on.
+    static std::unique_ptr<TFormPlusItem> create(db::ConfigLocator locator = {});
+    ~TFormPlusItem() override;
+
+    // Where the close step puts the item ID (the library's last item ID).
+    void setLastItemIdSink(std::function<void(const std::string&)> sink) {
+        lastItemIdSink_ = std::move(sink);
+    }
+
+    // Shows the dialog modally; returns the result code (always cancel, 2, in this dialog).
+    int showModal();
+    // The window's close operation: for the running modal dialog it only sets the result.
+    void Close() { requestClose(); }
+
+    data::PlusItemData& data() const { return *data_; }
+
+    // The controls, by their component names.
+    ui::PlainPanel* bsSkinPanel1 = nullptr;
+    ui::CloseButton* SpeedButton1 = nullptr;
+    QWidget* bsSkinDBNavigator1 = nullptr;
+    ui::PlainPanel* bsSkinPanel4 = nullptr;
+    ui::PlainPanel* bsSkinPanel3 = nullptr;
+    ui::PlainPanel* bsSkinPanel2 = nullptr;
+    ui::StatusPanel* bsSkinStatusPanel1 = nullptr;
+    QWidget* wwDBLookupCombo1 = nullptr;
+    QWidget* wwDBGrid1 = nullptr;
+    QWidget* wwDBComboBox1 = nullptr;
+
+    // Handlers bound to the components.
+    void DataSource1StateChange(db::DataSource& sender);
+    void SpeedButton1Click();
+    void FormClose();
+
+  protected:
+    void closeOperation() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    explicit TFormPlusItem(db::ConfigLocator locator);
+    void createControls();
+    void linkComponents();
+    void loaded();
+
+    bool destroying_ = false;
+    FormClient* client_ = nullptr;
+    std::unique_ptr<data::PlusItemData> data_;
+    ui::ModalRun run_;
+    std::function<void(const std::string&)> lastItemIdSink_;
+};
+
+}  // namespace plusitem::dialog

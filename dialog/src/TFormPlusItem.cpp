@@ -1,0 +1,194 @@
+#include "plusitem/dialog/TFormPlusItem.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+
+#include "plusitem/data/PlusItemData.h"
+#include "plusitem/dialog/FormClient.h"
+#include "plusitem/ui/CloseButton.h"
+#include "plusitem/ui/ErrorGuard.h"
+#include "plusitem/ui/Fonts.h"
+#include "plusitem/ui/PlainPanel.h"
+#include "plusitem/ui/StatusPanel.h"
+
+namespace plusitem::dialog {
+
+namespace {
+
+const QSize kClientSize(777, 456);
+
+}  // namespace
+
+std::unique_ptr<TFormPlusItem> TFormPlusItem::create(db::ConfigLocator locator) {
+    std::unique_ptr<TFormPlusItem> form(new TFormPlusItem(std::move(locator)));
+    form->loaded();
+    return form;
+}
+
+TFormPlusItem::TFormPlusItem(db::ConfigLocator locator) : run_([this] { FormClose(); }) {
+    setObjectName("FormPlusItem");
+    setWindowTitle(QStringLiteral("加減項目"));
+    setFont(ui::Fonts::window());
+    setShowPlacement(ShowPlacement::DesktopCentre);
+
+    createControls();
+    // The data components follow the controls in the stored order; their own constructor
+    // resolves the references among them.
+    data_ = std::make_unique<data::PlusItemData>(std::move(locator));
+    linkComponents();
+}
+
+TFormPlusItem::~TFormPlusItem() {
+    // From here on no handler of the dialog runs and nothing is reported.
+    destroying_ = true;
+    if (data_) {
+        data_->beginDestroy();
+    }
+    // The controls go first, then the data components in the reverse of their creation; the
+    // connection, last, disconnects. Nothing is written.
+    delete client_;
+    client_ = nullptr;
+    data_.reset();
+}
+
+void TFormPlusItem::createControls() {
+    client_ = new FormClient;
+    client_->setObjectName("FormPlusItemClient");
+    client_->setAutoFillBackground(true);
+    QPalette pal = client_->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    client_->setPalette(pal);
+
+    bsSkinPanel1 = new ui::PlainPanel(client_);
+    bsSkinPanel1->setObjectName("bsSkinPanel1");
+    SpeedButton1 = new ui::CloseButton(bsSkinPanel1);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton1->setGeometry(321, 8, 48, 25);
+    bsSkinDBNavigator1 = new QWidget(bsSkinPanel1);
+    bsSkinDBNavigator1->setObjectName("bsSkinDBNavigator1");
+    bsSkinDBNavigator1->setGeometry(12, 8, 300, 24);
+    bsSkinPanel4 = new ui::PlainPanel(client_);
+    bsSkinPanel4->setObjectName("bsSkinPanel4");
+    bsSkinPanel3 = new ui::PlainPanel(client_);
+    bsSkinPanel3->setObjectName("bsSkinPanel3");
+    bsSkinPanel2 = new ui::PlainPanel(client_);
+    bsSkinPanel2->setObjectName("bsSkinPanel2");
+    bsSkinStatusPanel1 = new ui::StatusPanel(client_);
+    bsSkinStatusPanel1->setObjectName("bsSkinStatusPanel1");
+    wwDBLookupCombo1 = new QWidget(client_);
+    wwDBLookupCombo1->setObjectName("wwDBLookupCombo1");
+    wwDBLookupCombo1->hide();
+    wwDBGrid1 = new QWidget(client_);
+    wwDBGrid1->setObjectName("wwDBGrid1");
+    wwDBComboBox1 = new QWidget(client_);
+    wwDBComboBox1->setObjectName("wwDBComboBox1");
+    wwDBComboBox1->hide();
+
+    client_->setParts(bsSkinPanel1, bsSkinPanel4, bsSkinPanel3, bsSkinPanel2, bsSkinStatusPanel1);
+    client_->setGridPlace(wwDBGrid1);
+
+    // Tab order of the window's children; the panels and the status line never take the focus.
+    for (QWidget* w : {static_cast<QWidget*>(bsSkinPanel1), static_cast<QWidget*>(bsSkinPanel4),
+                       static_cast<QWidget*>(bsSkinPanel3), static_cast<QWidget*>(bsSkinPanel2),
+                       static_cast<QWidget*>(bsSkinStatusPanel1)}) {
+        w->setFocusPolicy(Qt::NoFocus);
+    }
+    QWidget::setTabOrder(wwDBLookupCombo1, wwDBGrid1);
+    QWidget::setTabOrder(wwDBGrid1, wwDBComboBox1);
+
+    setClientWidget(client_);
+    setClientSize(kClientSize);
+
+    connect(SpeedButton1, &QAbstractButton::clicked, this,
+            [this] { ui::guarded([this] { SpeedButton1Click(); }); });
+}
+
+void TFormPlusItem::linkComponents() {
+    data_->DataSource1.setOnStateChange([this](db::DataSource& sender) {
+        if (!destroying_) {
+            DataSource1StateChange(sender);
+        }
+    });
+    // The hourglass of the connection: the wait cursor while it connects or runs a statement.
+    data_->SQLConnection1.setBusyHandler([](bool busy) {
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    });
+}
+
+void TFormPlusItem::loaded() {
+    // The controls' start-up steps have run with their creation; now the connection connects and
+    // the item record set opens, which shows the browse text on the status line.
+    data_->loaded();
+}
+
+int TFormPlusItem::showModal() {
+    // No tooltips anywhere in the dialog: they are swallowed while it runs.
+    qApp->installEventFilter(this);
+    const int result = run_.exec(*this);
+    qApp->removeEventFilter(this);
+    return result;
+}
+
+bool TFormPlusItem::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        return true;
+    }
+    return SkinFrame::eventFilter(watched, event);
+}
+
+void TFormPlusItem::closeOperation() {
+    if (run_.running()) {
+        run_.setResult(ui::ModalRun::Cancel);
+    } else {
+        hide();
+    }
+}
+
+void TFormPlusItem::closeEvent(QCloseEvent* event) {
+    // While the dialog runs, a close message from anywhere (the window system, a host, a test
+    // tool) is the close operation: it ends the run through the close step.
+    if (run_.running()) {
+        event->ignore();
+        requestClose();
+        return;
+    }
+    SkinFrame::closeEvent(event);
+}
+
+void TFormPlusItem::DataSource1StateChange(db::DataSource&) {
+    switch (data_->CDS_PlusItem.state()) {
+        case db::DataSetState::Browse:
+            bsSkinStatusPanel1->setText(QStringLiteral("資料檢視模式"));
+            break;
+        case db::DataSetState::Edit:
+            bsSkinStatusPanel1->setText(QStringLiteral("資料異動模式"));
+            break;
+        case db::DataSetState::Insert:
+            bsSkinStatusPanel1->setText(QStringLiteral("資料新增模式"));
+            break;
+        default:
+            return;  // any other state leaves the text as it was
+    }
+}
+
+void TFormPlusItem::SpeedButton1Click() {
+    Close();
+}
+
+void TFormPlusItem::FormClose() {
+    // The ITEM_ID of the current record in its present form, posted or not; empty while the
+    // record set is closed or empty.
+    const std::string id =
+        data_->CDS_PlusItem.active() ? data_->CDS_PlusItemITEM_ID.asString() : std::string();
+    if (lastItemIdSink_) {
+        lastItemIdSink_(id);
+    }
+}
+
+}  // namespace plusitem::dialog

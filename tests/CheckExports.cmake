@@ -1,0 +1,17 @@
+# Fails unless the library exports exactly ShowDlg, GetNewID and GetNewID2.
+# Usage: cmake -DLIBRARY=path -P CheckExports.cmake
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(symbols)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  list(APPEND symbols ${name})
+endforeach()
+list(SORT symbols)
+if(NOT symbols STREQUAL "GetNewID;GetNewID2;ShowDlg")
+  message(FATAL_ERROR "exported symbols: ${symbols}; expected exactly GetNewID;GetNewID2;ShowDlg")
+endif()
+message(STATUS "exports: ${symbols}")
