@@ -7,14 +7,37 @@ namespace plusitem::db {
 
 namespace {
 
-enum Tag : unsigned char { Null, Text, Real, Integer, False, True };
+// A value's first byte: its kind in the top three bits and, for a short text, its length in the
+// low five (31: the length follows as a varint); for a truth value, the value.
+enum Kind : unsigned char { Null = 0, Text = 1, Real = 2, Integer = 3, Boolean = 4 };
+constexpr unsigned char LongText = 31;
 
-void putVarint(std::vector<unsigned char>& out, std::size_t n) {
+unsigned char tag(Kind kind, unsigned small = 0) {
+    return static_cast<unsigned char>((kind << 5) | small);
+}
+Kind kindOf(unsigned char t) {
+    return static_cast<Kind>(t >> 5);
+}
+unsigned smallOf(unsigned char t) {
+    return t & 31u;
+}
+
+std::size_t varintSize(std::size_t n) {
+    std::size_t size = 1;
     while (n >= 0x80) {
-        out.push_back(static_cast<unsigned char>(n | 0x80));
+        n >>= 7;
+        ++size;
+    }
+    return size;
+}
+
+unsigned char* putVarint(unsigned char* p, std::size_t n) {
+    while (n >= 0x80) {
+        *p++ = static_cast<unsigned char>(n | 0x80);
         n >>= 7;
     }
-    out.push_back(static_cast<unsigned char>(n));
+    *p++ = static_cast<unsigned char>(n);
+    return p;
 }
 
 std::size_t getVarint(const unsigned char*& p) {
@@ -28,26 +51,64 @@ std::size_t getVarint(const unsigned char*& p) {
     return n;
 }
 
-template <typename T>
-void putRaw(std::vector<unsigned char>& out, const T& v) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &v, sizeof(T));
-    out.insert(out.end(), bytes, bytes + sizeof(T));
+std::size_t encodedSize(const Value& v) {
+    if (v.isText()) {
+        const std::size_t n = v.bytes().size();
+        return 1 + (n < LongText ? 0 : varintSize(n)) + n;
+    }
+    if (v.isReal()) {
+        return 1 + sizeof(double);
+    }
+    if (v.isInteger()) {
+        return 1 + sizeof(std::int64_t) + 1;
+    }
+    return 1;
 }
 
-template <typename T>
-T getRaw(const unsigned char*& p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    p += sizeof(T);
-    return v;
+unsigned char* encode(unsigned char* p, const Value& v) {
+    if (v.isText()) {
+        const std::string& bytes = v.bytes();
+        if (bytes.size() < LongText) {
+            *p++ = tag(Text, static_cast<unsigned>(bytes.size()));
+        } else {
+            *p++ = tag(Text, LongText);
+            p = putVarint(p, bytes.size());
+        }
+        std::memcpy(p, bytes.data(), bytes.size());
+        return p + bytes.size();
+    }
+    if (v.isReal()) {
+        *p++ = tag(Real);
+        const double d = v.realValue();
+        std::memcpy(p, &d, sizeof d);
+        return p + sizeof d;
+    }
+    if (v.isInteger()) {
+        *p++ = tag(Integer);
+        const std::int64_t raw = v.integerValue().raw;
+        std::memcpy(p, &raw, sizeof raw);
+        p += sizeof raw;
+        *p++ = static_cast<unsigned char>(static_cast<signed char>(v.integerValue().scale));
+        return p;
+    }
+    if (v.isBoolean()) {
+        *p++ = tag(Boolean, v.booleanValue() ? 1 : 0);
+        return p;
+    }
+    *p++ = tag(Null);
+    return p;
+}
+
+std::size_t textLength(const unsigned char*& p, unsigned char t) {
+    return smallOf(t) < LongText ? smallOf(t) : getVarint(p);
 }
 
 // Moves p past one value.
 void skip(const unsigned char*& p) {
-    switch (*p++) {
+    const unsigned char t = *p++;
+    switch (kindOf(t)) {
         case Text:
-            p += getVarint(p);
+            p += textLength(p, t);
             break;
         case Real:
             p += sizeof(double);
@@ -61,24 +122,29 @@ void skip(const unsigned char*& p) {
 }
 
 Value read(const unsigned char*& p) {
-    switch (*p++) {
+    const unsigned char t = *p++;
+    switch (kindOf(t)) {
         case Text: {
-            const std::size_t n = getVarint(p);
+            const std::size_t n = textLength(p, t);
             std::string bytes(reinterpret_cast<const char*>(p), n);
             p += n;
             return Value::text(std::move(bytes));
         }
-        case Real:
-            return Value::real(getRaw<double>(p));
+        case Real: {
+            double d;
+            std::memcpy(&d, p, sizeof d);
+            p += sizeof d;
+            return Value::real(d);
+        }
         case Integer: {
-            const auto raw = getRaw<std::int64_t>(p);
+            std::int64_t raw;
+            std::memcpy(&raw, p, sizeof raw);
+            p += sizeof raw;
             const auto scale = static_cast<signed char>(*p++);
             return Value::integer(raw, scale);
         }
-        case False:
-            return Value::boolean(false);
-        case True:
-            return Value::boolean(true);
+        case Boolean:
+            return Value::boolean(smallOf(t) != 0);
         default:
             return Value();
     }
@@ -87,33 +153,15 @@ Value read(const unsigned char*& p) {
 }  // namespace
 
 PackedRow PackedRow::pack(const std::vector<Value>& values) {
-    std::vector<unsigned char> body;
+    std::size_t body = 0;
     for (const Value& v : values) {
-        if (v.isText()) {
-            body.push_back(Text);
-            putVarint(body, v.bytes().size());
-            body.insert(body.end(), v.bytes().begin(), v.bytes().end());
-        } else if (v.isReal()) {
-            body.push_back(Real);
-            putRaw(body, v.realValue());
-        } else if (v.isInteger()) {
-            body.push_back(Integer);
-            putRaw(body, v.integerValue().raw);
-            body.push_back(
-                static_cast<unsigned char>(static_cast<signed char>(v.integerValue().scale)));
-        } else if (v.isBoolean()) {
-            body.push_back(v.booleanValue() ? True : False);
-        } else {
-            body.push_back(Null);
-        }
+        body += encodedSize(v);
     }
-    std::vector<unsigned char> prefix;
-    putVarint(prefix, body.size());
     PackedRow row;
-    row.data_.reset(new unsigned char[prefix.size() + body.size()]);
-    std::memcpy(row.data_.get(), prefix.data(), prefix.size());
-    if (!body.empty()) {
-        std::memcpy(row.data_.get() + prefix.size(), body.data(), body.size());
+    row.data_.reset(new unsigned char[varintSize(body) + body]);
+    unsigned char* p = putVarint(row.data_.get(), body);
+    for (const Value& v : values) {
+        p = encode(p, v);
     }
     return row;
 }

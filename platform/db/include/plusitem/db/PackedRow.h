@@ -9,8 +9,8 @@
 namespace plusitem::db {
 
 // One row's column values in a single compact block, as the record set keeps every loaded row:
-// a row costs one allocation of little more than its values' bytes. Each value is a tag byte
-// and its bytes (text: length as a varint, then the bytes).
+// a row costs one allocation of little more than its values' bytes. Each value is one tag byte
+// (its kind, and the length of a text under 31 bytes) followed by its bytes.
 class PackedRow {
   public:
     PackedRow() = default;  // no values at all: a placeholder
