@@ -170,6 +170,7 @@ TEST_P(TextCut, TextIsCutToTheFieldSizeInBytes) {
     ASSERT_NE(field, nullptr);
     field->setAsString(big5(c.typed));
     EXPECT_EQ(field->asString(), big5(c.kept));
+    EXPECT_EQ(field->isNull(), std::string(c.kept).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"oddRemark", "ITEM_REMARK",
                               "x一二三四五六七八九十一二三四五六七八九十一二三四五六七八九",
                               "x一二三四五六七八九十一二三四五六七八九十一二三四"},
-                      CutCase{"sign", "P_M", "+-", "+"}),
+                      CutCase{"sign", "P_M", "+-", "+"},
+                      // Nothing of a double-byte character fits in one byte: no value is left.
+                      CutCase{"chineseSign", "P_M", "加", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RateCase {

@@ -66,11 +66,12 @@ Value Field::converted(const Value& v) const {
         return v;
     }
     if (def_.type == FieldType::String) {
-        const std::string text = v.isText() ? v.bytes() : textOf(v);
+        std::string text =
+            Cp950::cut(v.isText() ? v.bytes() : textOf(v), static_cast<std::size_t>(size_));
         if (text.empty()) {
             return Value();  // the empty text holds no value, so the required check sees it
         }
-        return Value::text(Cp950::cut(text, static_cast<std::size_t>(size_)));
+        return Value::text(std::move(text));
     }
     if (v.isInteger()) {
         double d = static_cast<double>(v.integerValue().raw);
