@@ -209,6 +209,19 @@ TEST(ClientDataSet, WritingAFieldInBrowseFails) {
     }
 }
 
+TEST(ClientDataSet, MoveThatCannotMoveReportsOnlyAChangedFlag) {
+    Observed o("stuck", 2);
+    auto& cds = o.rs.cds;
+    cds.open();
+    cds.Next();
+    o.take();
+    cds.Next();  // at the end now: the controls must hear of it
+    EXPECT_EQ(o.take(), (Log{"scrolled:0"}));
+    EXPECT_TRUE(cds.eof());
+    cds.Next();  // nothing changed
+    EXPECT_TRUE(o.take().empty());
+}
+
 struct FlagCase {
     const char* name;
     int rows;

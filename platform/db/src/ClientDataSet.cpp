@@ -488,6 +488,7 @@ int ClientDataSet::moveBy(int distance) {
         const int target = std::clamp(current_ + distance, 0, recordCount() - 1);
         moved = target - current_;
     }
+    const bool flagsBefore[] = {bof_, eof_};
     if (moved != 0) {
         bof_ = eof_ = false;
     }
@@ -496,6 +497,9 @@ int ClientDataSet::moveBy(int distance) {
     }
     if (moved != 0) {
         scrollTo(current_ + moved);
+    } else if (flagsBefore[0] != bof_ || flagsBefore[1] != eof_) {
+        // A move that could not move still tells the controls that it reached the start or end.
+        notify(DataEvent::DataSetScroll, nullptr, 0);
     }
     return moved;
 }

@@ -23,7 +23,7 @@ class Field;
 //   posted, cancelled or deleted, the window re-read or resized, First/Last. Redraw all rows.
 // - dataSetScrolled(distance): the cursor moved (Next, Prior, moveBy); the window of buffered
 //   records moved by distance records (positive: towards the end; 0: only the current record
-//   changed within the window).
+//   changed within the window, or a move that could not move set the start or end flag).
 // - recordChanged(field): a field of the current record changed (field), or the current record
 //   as a whole (null, e.g. on entering edit). Redraw the current row / that cell.
 // - layoutChanged(): a field's display label or display width changed.
