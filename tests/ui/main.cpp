@@ -5,11 +5,13 @@ int runSkinFrameTest(int argc, char** argv);
 int runWindowPiecesTest(int argc, char** argv);
 int runGlyphsTest(int argc, char** argv);
 int runBoxesTest(int argc, char** argv);
+int runNavigatorBarTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failures = 0;
-    for (auto run : {runSkinFrameTest, runWindowPiecesTest, runGlyphsTest, runBoxesTest})
+    for (auto run : {runSkinFrameTest, runWindowPiecesTest, runGlyphsTest, runBoxesTest,
+                      runNavigatorBarTest})
         failures += run(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "plusitem/ui/ConfirmBox.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -70,6 +71,8 @@ void ConfirmBox::layOut() {
 
 bool ConfirmBox::exec() {
     answer_ = false;
+    // The window that was active gets the activation back afterwards, and with it its focus.
+    QPointer<QWidget> previouslyActive = QApplication::activeWindow();
     QEventLoop loop;
     loop_ = &loop;
     show();
@@ -77,6 +80,9 @@ bool ConfirmBox::exec() {
     activateWindow();
     ok_->setFocus();
     loop.exec(QEventLoop::DialogExec);
+    if (previouslyActive) {
+        previouslyActive->activateWindow();
+    }
     return answer_;
 }
 
