@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace plusitem::ui {
+
+// The grid's two questions, each a standard message box titled "Confirm", modal to the
+// application.
+class GridQuestions {
+  public:
+    // "Delete record?" with "OK" and "Cancel": true only for OK.
+    static bool confirmDelete(QWidget* parent);
+    // "Discard changes to this record?" with "&Yes" and "&No": true only for Yes.
+    static bool confirmDiscard(QWidget* parent);
+};
+
+}  // namespace plusitem::ui
