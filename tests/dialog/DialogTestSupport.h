@@ -1,0 +1,53 @@
+#pragma once
+
+// Helpers for tests that run the dialog modally: work done from inside the run, and the answer to
+// a modal box that the run opens.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace plusitem::test {
+
+// The visible dialog window, found by its title as a host or a test tool would.
+inline QWidget* visibleDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("加減項目")) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// Runs step once the dialog is visible (polling from inside its run), then stops.
+inline void whenDialogShows(std::function<void(QWidget&)> step) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (QWidget* dialog = visibleDialog()) {
+            timer->stop();
+            timer->deleteLater();
+            step(*dialog);
+        }
+    });
+    timer->start();
+}
+
+// Answers the next message box that opens (accepting it) and hands over its text.
+inline void whenMessageBoxShows(std::function<void(QMessageBox&)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(*box);
+        }
+    });
+    timer->start();
+}
+
+}  // namespace plusitem::test
