@@ -53,6 +53,469 @@ class ItemGridTest : public QObject {
                                        "ITEM_ID"}));
         QCOMPARE(rows, QList<int>({0, 0, 0, 0, 0, 1}));
         QCOMPARE(w.state(), DataSetState::Browse);
+        // Enter toggled the cell editor of each text cell; the dialog's handler saw every Enter.
+        QCOMPARE(w.keyPresses.count(QLatin1Char('\r')), 6);
+    }
+
+    void enterOnLastCellPostsAndAppendsOnce() {
+        auto& w = open();
+        w.goTo(2, "ITEM_REMARK");
+        w.key(Qt::Key_F2);
+        QVERIFY(w.grid->cellEditor()->hasFocus());
+        w.type(QStringLiteral("末"));
+        w.key(Qt::Key_Return);
+        QCOMPARE(db_->stored("C3", "ITEM_REMARK"), std::string("末"));
+        QCOMPARE(w.state(), DataSetState::Insert);
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 4);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 3);
+        QCOMPARE(w.current(), QString("ITEM_ID"));
+        const int r = w.row();
+        QCOMPARE(w.cell(r, "P_M"), QString("-"));
+        QCOMPARE(w.grid->model()->index(r, w.col("AUTO_SHOW")).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::Unchecked));
+
+        // Through the untouched new row and past its last cell: no second record.
+        for (int i = 0; i < 6; ++i) {
+            w.key(Qt::Key_Return);
+        }
+        QCOMPARE(w.current(), QString("ITEM_ID"));
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 4);
+        QCOMPARE(w.state(), DataSetState::Insert);
+        QCOMPARE(db_->itemCount(), 3);
+    }
+
+    void tabSteps_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<QString>("toField");
+        QTest::newRow("past the sign") << 0 << "ITEM_NAME" << false << 0 << "ACC_NO";
+        QTest::newRow("past the name") << 0 << "ACC_NO" << false << 0 << "AUTO_SHOW";
+        QTest::newRow("back past the sign") << 0 << "ACC_NO" << true << 0 << "ITEM_NAME";
+        QTest::newRow("from the sign") << 0 << "P_M" << false << 0 << "ACC_NO";
+        QTest::newRow("wraps forward") << 0 << "ITEM_REMARK" << false << 1 << "ITEM_ID";
+        QTest::newRow("wraps back") << 1 << "ITEM_ID" << true << 0 << "ITEM_REMARK";
+        QTest::newRow("back at the first") << 0 << "ITEM_ID" << true << 0 << "ITEM_REMARK";
+    }
+    void tabSteps() {
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(bool, back);
+        QFETCH(int, toRow);
+        QFETCH(QString, toField);
+        auto& w = open();
+        w.goTo(row, field);
+        w.key(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), toRow);
+        QCOMPARE(w.current(), toField);
+        QVERIFY(w.grid->hasFocusInside());
+    }
+
+    void otherKeys_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<QString>("toField");
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("left onto the sign")
+            << 0 << "ACC_NO" << int(Qt::Key_Left) << none << 0 << "P_M";
+        QTest::newRow("right onto the name")
+            << 0 << "ACC_NO" << int(Qt::Key_Right) << none << 0 << "ACC_NAME";
+        QTest::newRow("left at the first")
+            << 0 << "ITEM_ID" << int(Qt::Key_Left) << none << 0 << "ITEM_ID";
+        QTest::newRow("home") << 1 << "U_RATE" << int(Qt::Key_Home) << none << 1 << "ITEM_ID";
+        QTest::newRow("end") << 1 << "ITEM_ID" << int(Qt::Key_End) << none << 1 << "ITEM_REMARK";
+        QTest::newRow("down") << 0 << "U_RATE" << int(Qt::Key_Down) << none << 1 << "U_RATE";
+        QTest::newRow("up") << 2 << "U_RATE" << int(Qt::Key_Up) << none << 1 << "U_RATE";
+        QTest::newRow("up at the first")
+            << 0 << "U_RATE" << int(Qt::Key_Up) << none << 0 << "U_RATE";
+        QTest::newRow("page down")
+            << 0 << "ITEM_NAME" << int(Qt::Key_PageDown) << none << 2 << "ITEM_NAME";
+        QTest::newRow("page up") << 2 << "ITEM_NAME" << int(Qt::Key_PageUp) << none << 0
+                                 << "ITEM_NAME";
+        QTest::newRow("ctrl home")
+            << 2 << "ITEM_NAME" << int(Qt::Key_Home) << ctrl << 0 << "ITEM_NAME";
+        QTest::newRow("ctrl end") << 0 << "ITEM_NAME" << int(Qt::Key_End) << ctrl << 2
+                                  << "ITEM_NAME";
+        QTest::newRow("ctrl up") << 2 << "ITEM_NAME" << int(Qt::Key_Up) << ctrl << 0 << "ITEM_NAME";
+        QTest::newRow("ctrl down")
+            << 0 << "ITEM_NAME" << int(Qt::Key_Down) << ctrl << 2 << "ITEM_NAME";
+        QTest::newRow("ctrl page up")
+            << 2 << "ITEM_NAME" << int(Qt::Key_PageUp) << ctrl << 0 << "ITEM_NAME";
+        QTest::newRow("ctrl page down")
+            << 0 << "ITEM_NAME" << int(Qt::Key_PageDown) << ctrl << 2 << "ITEM_NAME";
+    }
+    void otherKeys() {
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, toRow);
+        QFETCH(QString, toField);
+        auto& w = open();
+        w.goTo(row, field);
+        w.key(Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), toRow);
+        QCOMPARE(w.current(), toField);
+        QCOMPARE(w.state(), DataSetState::Browse);
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 3);
+    }
+
+    void downAppendsAndUpCancels() {
+        auto& w = open();
+        w.goTo(2, "ITEM_NAME");
+        w.key(Qt::Key_Down);
+        QCOMPARE(w.state(), DataSetState::Insert);
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 4);
+        w.key(Qt::Key_Down);  // an untouched new last record stays
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 4);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 3);
+        w.key(Qt::Key_Up);  // and Up cancels it
+        QCOMPARE(w.state(), DataSetState::Browse);
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 3);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 2);
+        QCOMPARE(db_->itemCount(), 3);
+    }
+
+    void insertAndUntouchedCancel() {
+        auto& w = open();
+        w.goTo(1, "ITEM_NAME");
+        w.key(Qt::Key_Insert);
+        QCOMPARE(w.state(), DataSetState::Insert);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 1);
+        QCOMPARE(w.cell(1, "P_M"), QString("-"));
+        QCOMPARE(w.cell(1, "ITEM_ID"), QString());
+        QCOMPARE(w.cell(2, "ITEM_ID"), QString("B2"));
+        // Tab past the last cell of an untouched new record in the middle cancels it.
+        w.grid->setCurrentColumn(w.col("ITEM_REMARK"));
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.state(), DataSetState::Browse);
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 3);
+        QCOMPARE(w.value("ITEM_ID"), QString("B2"));
+        QCOMPARE(w.current(), QString("ITEM_ID"));
+        // Esc on an untouched new record cancels it without asking.
+        w.key(Qt::Key_Insert);
+        BoxAnswer none(QStringLiteral("&Yes"));
+        w.key(Qt::Key_Escape);
+        QVERIFY(!none.seen().shown);
+        QCOMPARE(w.state(), DataSetState::Browse);
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 3);
+    }
+
+    void ctrlDeleteAsks_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("count");
+        QTest::newRow("cancel keeps") << "Cancel" << 3;
+        QTest::newRow("ok deletes") << "OK" << 2;
+    }
+    void ctrlDeleteAsks() {
+        QFETCH(QString, answer);
+        QFETCH(int, count);
+        auto& w = open();
+        w.goTo(1, "ITEM_NAME");
+        BoxAnswer box(answer);
+        w.key(Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(box.seen().shown);
+        QCOMPARE(box.seen().title, QString("Confirm"));
+        QCOMPARE(box.seen().text, QString("Delete record?"));
+        QCOMPARE(box.seen().buttons, QStringList({"OK", "Cancel"}));
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), count);
+        QCOMPARE(db_->itemCount(), count);
+    }
+
+    void escape_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("changed text") << "text"
+                                      << "" << false << int(DataSetState::Edit) << "甲項";
+        QTest::newRow("changed record yes")
+            << "record"
+            << "&Yes" << true << int(DataSetState::Browse) << "甲項";
+        QTest::newRow("changed record no") << "record"
+                                           << "&No" << true << int(DataSetState::Edit) << "改";
+        QTest::newRow("unchanged edit") << "edit"
+                                        << "" << false << int(DataSetState::Browse) << "甲項";
+    }
+    void escape() {
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(int, state);
+        QFETCH(QString, name);
+        auto& w = open();
+        w.goTo(0, "ITEM_NAME");
+        if (how == "edit") {
+            w.data->CDS_PlusItem.Edit();
+        } else {
+            w.key(Qt::Key_F2);
+            w.type(QStringLiteral("改"));
+            if (how == "record") {
+                w.key(Qt::Key_Return);  // written; the Tab moves on to ACC_NO
+                QCOMPARE(w.current(), QString("ACC_NO"));
+            }
+        }
+        BoxAnswer box(answer.isEmpty() ? QStringLiteral("&Yes") : answer);
+        w.key(Qt::Key_Escape);
+        QCOMPARE(box.seen().shown, asked);
+        if (asked) {
+            QCOMPARE(box.seen().title, QString("Confirm"));
+            QCOMPARE(box.seen().text, QString("Discard changes to this record?"));
+            QCOMPARE(box.seen().buttons, QStringList({"&Yes", "&No"}));
+        }
+        QCOMPARE(int(w.state()), state);
+        QCOMPARE(w.value("ITEM_NAME"), name);
+        QVERIFY(w.grid->cellEditor()->isHidden());
+        QCOMPARE(db_->stored("A1", "ITEM_NAME"), std::string("甲項"));
+    }
+
+    void checkBox_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Y") << 0 << true << "N";
+        QTest::newRow("y") << 1 << true << "N";
+        QTest::newRow("X") << 2 << false << "Y";
+    }
+    void checkBox() {
+        QFETCH(int, row);
+        QFETCH(bool, checked);
+        QFETCH(QString, after);
+        auto& w = open();
+        w.goTo(row, "AUTO_SHOW");
+        const QModelIndex cell = w.grid->model()->index(w.row(), w.col("AUTO_SHOW"));
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(checked ? Qt::Checked : Qt::Unchecked));
+        w.key(Qt::Key_Space);
+        QCOMPARE(w.value("AUTO_SHOW"), after);
+        QCOMPARE(w.state(), DataSetState::Edit);
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(checked ? Qt::Unchecked : Qt::Checked));
+    }
+
+    void checkBoxByMouse() {
+        auto& w = open();
+        w.goTo(0, "ITEM_NAME");
+        w.click(1, "AUTO_SHOW");
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 1);
+        QCOMPARE(w.current(), QString("AUTO_SHOW"));
+        QCOMPARE(w.value("AUTO_SHOW"), QString("y"));
+        QCOMPARE(w.state(), DataSetState::Browse);
+        w.click(1, "AUTO_SHOW");  // a single click on the current box does nothing either
+        QCOMPARE(w.value("AUTO_SHOW"), QString("y"));
+        w.doubleClick(1, "AUTO_SHOW");
+        QCOMPARE(w.value("AUTO_SHOW"), QString("N"));
+    }
+
+    void clickMakesCellCurrent_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("sign") << 1 << "P_M";
+        QTest::newRow("account name") << 2 << "ACC_NAME";
+        QTest::newRow("account") << 1 << "ACC_NO";
+        QTest::newRow("remark") << 0 << "ITEM_REMARK";
+    }
+    void clickMakesCellCurrent() {
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        auto& w = open();
+        w.goTo(0, "ITEM_ID");
+        w.click(row, field);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), row);
+        QCOMPARE(w.current(), field);
+        QVERIFY(w.grid->cellEditor()->isHidden());
+        QVERIFY(w.grid->view()->hasFocus());
+    }
+
+    void clickOnCurrentTextCellOpensEditor() {
+        auto& w = open();
+        w.goTo(0, "ITEM_ID");
+        w.click(1, "ITEM_NAME");
+        QVERIFY(w.grid->cellEditor()->isHidden());
+        w.click(1, "ITEM_NAME");
+        QVERIFY(!w.grid->cellEditor()->isHidden());
+        QVERIFY(w.grid->cellEditor()->hasFocus());
+        QCOMPARE(w.grid->cellEditor()->text(), QString("乙項"));
+    }
+
+    void requiredFieldMakesItsColumnCurrent() {
+        auto& w = open();
+        w.goTo(0, "ITEM_ID");
+        w.key(Qt::Key_Insert);
+        w.type(QStringLiteral("Z9"));
+        w.key(Qt::Key_Return);
+        w.key(Qt::Key_Return);
+        QCOMPARE(w.current(), QString("ACC_NO"));
+        BoxAnswer box(QStringLiteral("OK"));
+        w.key(Qt::Key_Down);
+        QVERIFY(box.seen().shown);
+        QCOMPARE(box.seen().text, QString("Field '項目名稱' must have a value."));
+        QCOMPARE(w.current(), QString("ITEM_NAME"));
+        QCOMPARE(w.state(), DataSetState::Insert);
+        QCOMPARE(w.value("ITEM_ID"), QString("Z9"));
+        QVERIFY(w.grid->hasFocusInside());
+    }
+
+    void editorsFollowTheCurrentCell() {
+        auto& w = open();
+        w.goTo(0, "ITEM_NAME");
+        QVERIFY(w.lookup->isHidden());
+        QVERIFY(w.combo->isHidden());
+        w.key(Qt::Key_Right);
+        QCOMPARE(w.current(), QString("P_M"));
+        QVERIFY(!w.combo->isHidden());
+        QVERIFY(w.lookup->isHidden());
+        QCOMPARE(w.combo->geometry(), w.grid->cellRect(0, w.col("P_M")));
+        QCOMPARE(w.combo->text(), QString("-"));
+        w.key(Qt::Key_Right);
+        QVERIFY(w.combo->isHidden());
+        QVERIFY(!w.lookup->isHidden());
+        QCOMPARE(w.lookup->geometry(), w.grid->cellRect(0, w.col("ACC_NO")));
+        QCOMPARE(w.lookup->text(), QString("1101"));
+        QVERIFY(!w.lookup->hasFrame());
+        QCOMPARE(w.lookup->font(), w.grid->font());
+        QVERIFY(w.grid->view()->hasFocus());  // shown, but the focus stays in the grid
+        w.key(Qt::Key_Down);
+        QCOMPARE(w.lookup->geometry(), w.grid->cellRect(1, w.col("ACC_NO")));
+        QCOMPARE(w.lookup->text(), QString("2101"));
+        w.key(Qt::Key_Right);
+        QVERIFY(w.lookup->isHidden());
+        QVERIFY(w.combo->isHidden());
+        // Shown only while the grid has the focus.
+        w.key(Qt::Key_Left);
+        QVERIFY(!w.lookup->isHidden());
+        w.other->setFocus();
+        w.settle();
+        QVERIFY(w.lookup->isHidden());
+        w.grid->setFocus();
+        w.settle();
+        QVERIFY(!w.lookup->isHidden());
+    }
+
+    void leavingTheGrid() {
+        auto& w = open();
+        // Pending text is written.
+        w.goTo(0, "ITEM_NAME");
+        w.key(Qt::Key_F2);
+        w.type(QStringLiteral("新"));
+        w.other->setFocus();
+        w.settle();
+        QCOMPARE(w.value("ITEM_NAME"), QString("新"));
+        QCOMPARE(w.state(), DataSetState::Edit);
+        QVERIFY(w.grid->cellEditor()->isHidden());
+        w.data->CDS_PlusItem.Cancel();
+        // An untouched new record is cancelled.
+        w.grid->setFocus();
+        w.settle();
+        w.key(Qt::Key_Insert);
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 4);
+        w.other->setFocus();
+        w.settle();
+        QCOMPARE(w.state(), DataSetState::Browse);
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 3);
+    }
+
+    void accountListIsNoLeaving() {
+        auto& w = open();
+        w.goTo(0, "ITEM_NAME");
+        w.key(Qt::Key_Insert);
+        w.grid->setCurrentColumn(w.col("ACC_NO"));
+        w.key(Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(w.lookup->listVisible());
+        QVERIFY(w.lookup->hasFocus());
+        QCOMPARE(w.state(), DataSetState::Insert);
+        QCOMPARE(w.data->CDS_PlusItem.recordCount(), 4);
+        QVERIFY(!w.lookup->isHidden());
+        w.key(Qt::Key_Escape);
+        QVERIFY(!w.lookup->listVisible());
+        QCOMPARE(w.state(), DataSetState::Insert);
+    }
+
+    void windowFollowsTheVisibleRows() {
+        std::vector<std::vector<std::string>> items;
+        for (int i = 0; i < 30; ++i) {
+            const std::string id = (i < 10 ? "N0" : "N") + std::to_string(i);
+            items.push_back({id, "name" + std::to_string(i), "-", i % 2 ? "1101" : "2101"});
+        }
+        auto& w = open(items);
+        const int shown = w.grid->visibleRowCount();
+        QVERIFY(shown > 1 && shown < 30);
+        QCOMPARE(w.data->CDS_PlusItem.windowCount(), shown);
+        QCOMPARE(w.grid->model()->rowCount(), shown);
+        for (int r = 0; r < shown; ++r) {
+            QVERIFY(!w.cell(r, "ACC_NAME").isEmpty());
+        }
+        w.key(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w.grid->recordScrollBar()->value(), 29);
+        QCOMPARE(w.grid->recordScrollBar()->maximum(), 29);
+        QCOMPARE(w.cell(shown - 1, "ITEM_ID"), QString("N29"));
+        QCOMPARE(w.cell(shown - 1, "ACC_NAME"), QString("現金"));
+        w.key(Qt::Key_PageUp);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 29 - shown);
+        QCOMPARE(w.grid->recordScrollBar()->value(), 29 - shown);
+        // The scroll bar moves the cursor.
+        w.grid->recordScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 0);
+        // A taller grid shows more records.
+        w.grid->resize(w.grid->width(), w.grid->height() + 100);
+        w.settle();
+        QVERIFY(w.grid->visibleRowCount() > shown);
+        QCOMPARE(w.data->CDS_PlusItem.windowCount(), w.grid->visibleRowCount());
+    }
+
+    void columnsAsDefined() {
+        auto& w = open();
+        const QStringList titles = {"項目代號", "項目名稱", "加減項+/-", "會計科目",
+                                    "科目名稱", "沖帳帶出", "折扣率%",   "備註"};
+        const QList<int> widths = {8, 20, 1, 20, 30, 1, 10, 42};
+        QCOMPARE(w.grid->columnCount(), 8);
+        const QFont font = w.grid->font();
+        const QFont titleFont = w.grid->view()->horizontalHeader()->font();
+        for (int c = 0; c < 8; ++c) {
+            QCOMPARE(w.grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                     titles[c]);
+            const int data = widths[c] * QFontMetrics(font).horizontalAdvance('0') + 4;
+            const int title = QFontMetrics(titleFont).horizontalAdvance(titles[c]) + 4;
+            QCOMPARE(w.grid->view()->columnWidth(c), std::max(data, title));
+        }
+        // The sign and the check box take the widths of their titles.
+        QVERIFY(w.grid->view()->columnWidth(w.col("P_M")) >
+                QFontMetrics(font).horizontalAdvance('0') + 4);
+        QCOMPARE(w.grid->model()
+                     ->index(0, w.col("U_RATE"))
+                     .data(Qt::TextAlignmentRole)
+                     .value<Qt::Alignment>(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+        QVERIFY(!w.grid->view()->horizontalHeader()->sectionsClickable());
+        QVERIFY(w.grid->view()->horizontalHeader()->sectionsMovable());
+        // The definitions went to the fields.
+        QCOMPARE(w.data->CDS_PlusItemU_RATE.displayWidth(), 10);
+    }
+
+    void movedColumnsChangeTheTabOrder() {
+        auto& w = open();
+        QHeaderView* titles = w.grid->view()->horizontalHeader();
+        titles->moveSection(w.col("ACC_NO"), 1);  // ITEM_ID, ACC_NO, ITEM_NAME, ...
+        w.goTo(0, "ITEM_ID");
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.current(), QString("ACC_NO"));
+        QCOMPARE(w.lookup->geometry(), w.grid->cellRect(0, w.col("ACC_NO")));
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.current(), QString("ITEM_NAME"));
+    }
+
+    void cellsAreAccessible() {
+        auto& w = open();
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.grid->view());
+        QVERIFY(table != nullptr);
+        QVERIFY(table->tableInterface() != nullptr);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(1, w.col("ITEM_NAME"));
+        QVERIFY(cell != nullptr);
+        QCOMPARE(cell->text(QAccessible::Name), QString("乙項"));
     }
 };
 
