@@ -32,17 +32,6 @@ const std::string kStubDrivers = std::string("[Interbase]\nLibraryName=") + PLUS
                                  "\nVendorLib=libfbclient.so.2\n"
                                  "GetDriverFunc=getSQLDriverINTERBASE\n";
 
-std::string connectMessage(const TestConfig& config) {
-    SqlConnection c("SQLConnection1", "Tovrel", config.locator());
-    try {
-        c.open();
-    } catch (const plusitem::db::Error& e) {
-        EXPECT_EQ(c.state(), SqlConnection::State::Closed);
-        return e.what();
-    }
-    return "connected";
-}
-
 struct FailureCase {
     const char* name;
     const char* connections;  // nullptr: no connection file
@@ -65,7 +54,7 @@ TEST_P(ConnectFailure, FailsWithItsMessage) {
     if (auto pos = expected.find("%dir"); pos != std::string::npos) {
         expected.replace(pos, 4, config.dir());
     }
-    EXPECT_EQ(connectMessage(config), expected);
+    EXPECT_EQ(plusitem::test::connectError(config), expected);
 }
 
 const char* kGood = "[Tovrel]\nDriverName=Interbase\nDatabase=stubdb\nUser_Name=u\n";

@@ -15,17 +15,6 @@ using plusitem::test::TestDatabase;
 
 namespace {
 
-std::string openError(const TestConfig& config) {
-    SqlConnection c("SQLConnection1", "Tovrel", config.locator());
-    try {
-        c.open();
-    } catch (const plusitem::db::Error& e) {
-        EXPECT_EQ(c.state(), SqlConnection::State::Closed);
-        return e.what();
-    }
-    return "connected";
-}
-
 #define REQUIRE_SERVER()                                                                     \
     if (plusitem::test::serverSettings().host.empty()) {                                     \
         GTEST_SKIP() << "no Firebird server for this run: set PLUSITEM_FB_SERVER=127.0.0.1"; \
@@ -98,7 +87,7 @@ TEST(FirebirdConnection, RefusedStatementGivesTheServerText) {
 TEST(FirebirdConnection, MissingEmbeddedDatabaseFile) {
     TestConfig config("missing");
     config.writeStandard(config.dir() + "/no-such.fdb");
-    const std::string text = openError(config);
+    const std::string text = plusitem::test::connectError(config);
     EXPECT_EQ(text.rfind("dbExpress Error: [0x0015]: Connection failed\r\nSQL Server Error: ", 0),
               0u)
         << text;
@@ -110,7 +99,7 @@ TEST(FirebirdConnection, ClientLibraryNotLoadable) {
     config.writeDrivers(
         std::string("[Interbase]\nLibraryName=") + PLUSITEM_FB_DRIVER +
         "\nVendorLib=libno-such-client.so.9\nGetDriverFunc=getSQLDriverINTERBASE\n");
-    EXPECT_EQ(openError(config), "Unable to Load libno-such-client.so.9");
+    EXPECT_EQ(plusitem::test::connectError(config), "Unable to Load libno-such-client.so.9");
 }
 
 TEST(FirebirdConnection, ThroughTheServer) {
@@ -134,7 +123,7 @@ TEST(FirebirdConnection, WrongPasswordThroughTheServer) {
     ServerDatabase db("wrongpw");
     TestConfig config("wrongpw");
     config.writeStandard(db.connectString(), "", server.user, "not-the-password");
-    const std::string text = openError(config);
+    const std::string text = plusitem::test::connectError(config);
     EXPECT_EQ(
         text.rfind("dbExpress Error: [0x000C] Invalid Username/Password\r\nSQL Server Error: ", 0),
         0u)
@@ -148,7 +137,7 @@ TEST(FirebirdConnection, MissingDatabaseThroughTheServer) {
     TestConfig config("srvmissing");
     config.writeStandard(server.host + ":" + config.dir() + "/none.fdb", "", server.user,
                          server.password);
-    const std::string text = openError(config);
+    const std::string text = plusitem::test::connectError(config);
     EXPECT_EQ(text.rfind("dbExpress Error: [0x0015]: Connection failed\r\nSQL Server Error: ", 0),
               0u)
         << text;
@@ -158,7 +147,7 @@ TEST(FirebirdConnection, UnreachableServer) {
     TestConfig config("unreachable");
     // Nothing listens on this port of the loopback address.
     config.writeStandard("127.0.0.1/3999:/tmp/none.fdb", "", "SYSDBA", "x");
-    const std::string text = openError(config);
+    const std::string text = plusitem::test::connectError(config);
     EXPECT_EQ(text.rfind("dbExpress Error: [0x0015]: Connection failed", 0), 0u) << text;
 }
 

@@ -13,7 +13,9 @@
 #include <stdexcept>
 
 #include "plusitem/db/DriverLoader.h"
+#include "plusitem/db/Error.h"
 #include "plusitem/db/IniFile.h"
+#include "plusitem/db/SqlConnection.h"
 
 namespace fs = std::filesystem;
 using plusitem::db::Value;
@@ -213,6 +215,17 @@ void TestConfig::writeStandard(const std::string& database, const std::string& e
 plusitem::db::ConfigLocator TestConfig::locator() const {
     // No per-user settings file: both files are found in the folder given as the program's.
     return plusitem::db::ConfigLocator(dir_ + "/no-settings.conf", dir_);
+}
+
+std::string connectError(const TestConfig& config) {
+    plusitem::db::SqlConnection c("SQLConnection1", "Tovrel", config.locator());
+    try {
+        c.open();
+    } catch (const plusitem::db::Error& e) {
+        const bool closed = c.state() == plusitem::db::SqlConnection::State::Closed;
+        return closed ? std::string(e.what()) : "not closed: " + std::string(e.what());
+    }
+    return "connected";
 }
 
 }  // namespace plusitem::test

@@ -88,4 +88,8 @@ class TestConfig {
     std::string dir_;
 };
 
+// Connects SQLConnection1 over config: the error's text, or "connected". A failed connect must
+// leave the connection closed; anything else is reported as "not closed: <text>".
+std::string connectError(const TestConfig& config);
+
 }  // namespace plusitem::test
