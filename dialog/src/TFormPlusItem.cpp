@@ -9,6 +9,7 @@
 #include "plusitem/ui/CloseButton.h"
 #include "plusitem/ui/ErrorGuard.h"
 #include "plusitem/ui/Fonts.h"
+#include "plusitem/ui/NavigatorBar.h"
 #include "plusitem/ui/PlainPanel.h"
 #include "plusitem/ui/StatusPanel.h"
 
@@ -65,7 +66,7 @@ void TFormPlusItem::createControls() {
     SpeedButton1 = new ui::CloseButton(bsSkinPanel1);
     SpeedButton1->setObjectName("SpeedButton1");
     SpeedButton1->setGeometry(321, 8, 48, 25);
-    bsSkinDBNavigator1 = new QWidget(bsSkinPanel1);
+    bsSkinDBNavigator1 = new ui::NavigatorBar(bsSkinPanel1);
     bsSkinDBNavigator1->setObjectName("bsSkinDBNavigator1");
     bsSkinDBNavigator1->setGeometry(12, 8, 300, 24);
     bsSkinPanel4 = new ui::PlainPanel(client_);
@@ -105,6 +106,7 @@ void TFormPlusItem::createControls() {
 }
 
 void TFormPlusItem::linkComponents() {
+    bsSkinDBNavigator1->setDataSource(&data_->DataSource1);
     data_->DataSource1.setOnStateChange([this](db::DataSource& sender) {
         if (!destroying_) {
             DataSource1StateChange(sender);
@@ -129,6 +131,8 @@ void TFormPlusItem::loaded() {
 int TFormPlusItem::showModal() {
     // No tooltips anywhere in the dialog: they are swallowed while it runs.
     qApp->installEventFilter(this);
+    // The focus starts on the first enabled button: Next with items, Insert without.
+    bsSkinDBNavigator1->focusFirstEnabledButton();
     const int result = run_.exec(*this);
     qApp->removeEventFilter(this);
     return result;

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "plusitem/data/PlusItemData.h"
+#include "plusitem/dialog/TFormPlusItem.h"
 #include "plusitem/ui/ConfirmBox.h"
 #include "plusitem/ui/NavigatorBar.h"
 
@@ -576,6 +577,51 @@ class NavigatorBarTest : public QObject {
         QVERIFY(f.bar->focusFirstEnabledButton());
         QVERIFY(f.show());
         QCOMPARE(QApplication::focusWidget(), f.button(focus));
+    }
+
+    void dialogOpensWithTheFocusOnTheBar_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QStringList>("tabStops");  // the dialog's first ones
+        QTest::newRow("with items")
+            << 3 << "Next" << QStringList{"Next", "Last", "Insert", "Delete", "Edit", "Refresh"};
+        QTest::newRow("without") << 0 << "Insert" << QStringList{"Insert", "Edit", "Refresh"};
+    }
+
+    void dialogOpensWithTheFocusOnTheBar() {
+        QFETCH(int, items);
+        QFETCH(QString, focus);
+        QFETCH(QStringList, tabStops);
+        table_->fill(items);
+        auto form = plusitem::dialog::TFormPlusItem::create(table_->locator());
+        QString focused;
+        QStringList stops;
+        int movedTo = -1;
+        QTimer::singleShot(0, form.get(), [&] {
+            if (QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); })) {
+                QWidget* w = QApplication::focusWidget();
+                focused = w != nullptr && form->bsSkinDBNavigator1->isAncestorOf(w)
+                              ? w->accessibleName()
+                              : QStringLiteral("(elsewhere)");
+                for (QWidget* w = form->nextInFocusChain(); w != form.get();
+                     w = w->nextInFocusChain()) {
+                    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+                        w->isVisibleTo(form.get()) && stops.size() < tabStops.size())
+                        stops << w->accessibleName();
+                }
+                // The bar works on the dialog's item record set.
+                NavigatorBarButton* next = form->bsSkinDBNavigator1->button(NavigatorButton::Next);
+                if (next->isEnabled()) {
+                    QTest::mouseClick(next, Qt::LeftButton, {}, centreOf(next));
+                    movedTo = form->data().CDS_PlusItem.recordIndex();
+                }
+            }
+            form->Close();
+        });
+        form->showModal();
+        QCOMPARE(focused, focus);
+        QCOMPARE(stops, tabStops);
+        QCOMPARE(movedTo, items > 0 ? 1 : -1);
     }
 
     void arrowsAndTabs_data() {

@@ -6,6 +6,7 @@
 
 #include "plusitem/db/ConfigLocator.h"
 #include "plusitem/ui/ModalRun.h"
+#include "plusitem/ui/NavigatorBar.h"
 #include "plusitem/ui/SkinFrame.h"
 
 namespace plusitem::data {
@@ -52,7 +53,7 @@ class TFormPlusItem : public ui::SkinFrame {
     // The controls, by their component names.
     ui::PlainPanel* bsSkinPanel1 = nullptr;
     ui::CloseButton* SpeedButton1 = nullptr;
-    QWidget* bsSkinDBNavigator1 = nullptr;
+    ui::NavigatorBar* bsSkinDBNavigator1 = nullptr;
     ui::PlainPanel* bsSkinPanel4 = nullptr;
     ui::PlainPanel* bsSkinPanel3 = nullptr;
     ui::PlainPanel* bsSkinPanel2 = nullptr;
