@@ -6,6 +6,7 @@
 
 int runDialogLifeTest(int argc, char** argv);
 int runPlugInTest(int argc, char** argv);
+int runDialogWindowTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, int (*)(int, char**)> classes[] = {
         {"PlugInTest", runPlugInTest},
         {"DialogLifeTest", runDialogLifeTest},
+        {"DialogWindowTest", runDialogWindowTest},
     };
     for (const auto& [name, run] : classes) {
         if (only == nullptr || std::strcmp(only, name) == 0) {
