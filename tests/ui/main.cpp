@@ -7,12 +7,13 @@ int runGlyphsTest(int argc, char** argv);
 int runBoxesTest(int argc, char** argv);
 int runNavigatorBarTest(int argc, char** argv);
 int runItemGridTest(int argc, char** argv);
+int runItemEditorsTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failures = 0;
     for (auto run : {runSkinFrameTest, runWindowPiecesTest, runGlyphsTest, runBoxesTest,
-                      runNavigatorBarTest, runItemGridTest})
+                     runNavigatorBarTest, runItemGridTest, runItemEditorsTest})
         failures += run(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -85,6 +85,11 @@ DataGrid::DataGrid(QWidget* parent)
 }
 
 DataGrid::~DataGrid() {
+    // The children go after this destructor, and their going moves the focus: nothing of that
+    // may reach the grid any more.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(view_->horizontalHeader(), nullptr, this, nullptr);
+    disconnect(recordBar_, nullptr, this, nullptr);
     link_->setDataSource(nullptr);
 }
 

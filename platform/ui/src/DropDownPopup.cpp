@@ -22,6 +22,7 @@ DropDownPopup::DropDownPopup(DropDownEdit& owner)
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setFrameShape(QFrame::NoFrame);
     list_->horizontalHeader()->hide();
+    list_->horizontalHeader()->setMinimumSectionSize(1);
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setMinimumSectionSize(1);
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
