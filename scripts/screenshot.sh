@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the dialog, docs/dialog.png: builds what is missing, creates the
+# demo database, and runs the host under Xvfb (a bare X server at 96 dpi, no window manager) with
+# --screenshot. Run by hand after a change to the window's look; the test run does not use it.
+#
+#   bash scripts/screenshot.sh [OUTPUT.png]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${PLUSITEM_BUILD_DIR:-$root/build}
+out=$(realpath -m "${1:-$root/docs/dialog.png}")
+
+# An existing build keeps its settings; only the three pieces the picture needs are brought up
+# to date.
+if [[ -f $build/CMakeCache.txt ]]; then
+  cmake --build "$build" -j2 --target plusitem-host Plus_item plusitem_firebird
+else
+  bash "$root/scripts/build.sh"
+fi
+bin="$build/bin"
+bash "$root/scripts/make-demo.sh" "$bin"
+
+# Embedded Firebird keeps its lock files here.
+export FIREBIRD_LOCK="$build/fblock"
+mkdir -p "$FIREBIRD_LOCK" "$(dirname "$out")"
+
+# The X server's own settings decide the picture: Qt's xcb platform at 96 dpi and scale 1.
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+export QT_QPA_PLATFORM=xcb
+xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" "$bin/plusitem-host" --screenshot "$out"
+echo "Picture of the dialog: $out"
