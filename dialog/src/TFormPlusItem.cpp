@@ -6,11 +6,16 @@
 
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/FormClient.h"
+#include "plusitem/dialog/ItemGridSetup.h"
 #include "plusitem/ui/CloseButton.h"
+#include "plusitem/ui/DBComboBox.h"
+#include "plusitem/ui/DBLookupCombo.h"
+#include "plusitem/ui/DataGrid.h"
 #include "plusitem/ui/ErrorGuard.h"
 #include "plusitem/ui/Fonts.h"
 #include "plusitem/ui/NavigatorBar.h"
 #include "plusitem/ui/PlainPanel.h"
+#include "plusitem/ui/QueuedTab.h"
 #include "plusitem/ui/StatusPanel.h"
 
 namespace plusitem::dialog {
@@ -77,12 +82,12 @@ void TFormPlusItem::createControls() {
     bsSkinPanel2->setObjectName("bsSkinPanel2");
     bsSkinStatusPanel1 = new ui::StatusPanel(client_);
     bsSkinStatusPanel1->setObjectName("bsSkinStatusPanel1");
-    wwDBLookupCombo1 = new QWidget(client_);
+    wwDBLookupCombo1 = new ui::DBLookupCombo(client_);
     wwDBLookupCombo1->setObjectName("wwDBLookupCombo1");
     wwDBLookupCombo1->hide();
-    wwDBGrid1 = new QWidget(client_);
+    wwDBGrid1 = new ui::DataGrid(client_);
     wwDBGrid1->setObjectName("wwDBGrid1");
-    wwDBComboBox1 = new QWidget(client_);
+    wwDBComboBox1 = new ui::DBComboBox(client_);
     wwDBComboBox1->setObjectName("wwDBComboBox1");
     wwDBComboBox1->hide();
 
@@ -107,6 +112,13 @@ void TFormPlusItem::createControls() {
 
 void TFormPlusItem::linkComponents() {
     bsSkinDBNavigator1->setDataSource(&data_->DataSource1);
+    // The grid takes its two editors over and links all three to DataSource1.
+    ItemGridSetup::apply(*wwDBGrid1, *wwDBLookupCombo1, *wwDBComboBox1, *data_);
+    wwDBGrid1->setOnKeyPress([this](QChar& key) {
+        if (!destroying_) {
+            wwDBGrid1KeyPress(wwDBGrid1, key);
+        }
+    });
     data_->DataSource1.setOnStateChange([this](db::DataSource& sender) {
         if (!destroying_) {
             DataSource1StateChange(sender);
@@ -178,6 +190,14 @@ void TFormPlusItem::DataSource1StateChange(db::DataSource&) {
             break;
         default:
             return;  // any other state leaves the text as it was
+    }
+}
+
+// Enter confirms the cell and moves on as Tab does: the grid has written the pending text and
+// goes on with its own handling of Enter; one Tab keystroke follows once that is done.
+void TFormPlusItem::wwDBGrid1KeyPress(QObject*, QChar& key) {
+    if (key == QLatin1Char('\r')) {
+        ui::QueuedTab::post();
     }
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "plusitem/db/ConfigLocator.h"
+#include "plusitem/ui/DBComboBox.h"
+#include "plusitem/ui/DBLookupCombo.h"
+#include "plusitem/ui/DataGrid.h"
 #include "plusitem/ui/ModalRun.h"
 #include "plusitem/ui/NavigatorBar.h"
 #include "plusitem/ui/SkinFrame.h"
@@ -58,12 +61,13 @@ class TFormPlusItem : public ui::SkinFrame {
     ui::PlainPanel* bsSkinPanel3 = nullptr;
     ui::PlainPanel* bsSkinPanel2 = nullptr;
     ui::StatusPanel* bsSkinStatusPanel1 = nullptr;
-    QWidget* wwDBLookupCombo1 = nullptr;
-    QWidget* wwDBGrid1 = nullptr;
-    QWidget* wwDBComboBox1 = nullptr;
+    ui::DBLookupCombo* wwDBLookupCombo1 = nullptr;
+    ui::DataGrid* wwDBGrid1 = nullptr;
+    ui::DBComboBox* wwDBComboBox1 = nullptr;
 
     // Handlers bound to the components.
     void DataSource1StateChange(db::DataSource& sender);
+    void wwDBGrid1KeyPress(QObject* sender, QChar& key);
     void SpeedButton1Click();
     void FormClose();
 
