@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 
 #include "ItemGridFixture.h"
 #include "plusitem/ui/InsertionFilter.h"
@@ -338,6 +339,61 @@ class ItemEditorsTest : public QObject {
         w_.reset();
     }
 
+    void failedAccountWriteKeepsTheFocus() {
+        auto& w = open();
+        w.goTo(0, "ACC_NO");
+        w.type("77");
+        w.data->CDS_PlusItemACC_NO.setReadOnly(true);
+        {
+            BoxAnswer box(QStringLiteral("OK"));
+            w.key(Qt::Key_Tab);
+            QVERIFY(box.seen().shown);
+            QCOMPARE(box.seen().text, QString("Field '會計科目' cannot be modified."));
+            QVERIFY(w.lookup->hasFocus());
+            QCOMPARE(w.current(), QString("ACC_NO"));
+            QCOMPARE(w.lookup->text(), QString("77"));
+        }
+        {
+            BoxAnswer box(QStringLiteral("OK"));
+            w.other->setFocus();
+            QTRY_VERIFY(box.seen().shown);
+            w.settle();
+            QVERIFY(w.lookup->hasFocus());
+            QCOMPARE(w.lookup->text(), QString("77"));
+        }
+        w.data->CDS_PlusItemACC_NO.setReadOnly(false);
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.current(), QString("AUTO_SHOW"));
+        QCOMPARE(w.value("ACC_NO"), QString("77"));
+    }
+
+    void dropDownButtonAndLongList() {
+        GridDatabase many("manyaccounts");
+        for (int i = 0; i < 6; ++i) {
+            many.link().exec("insert into ACC_KIND (ACC_NO, ACC_NAME) values (?, ?)",
+                             {plusitem::db::Value::text("3" + std::to_string(i)),
+                              plusitem::db::Value::text("n")});
+        }
+        auto& w = open(many);
+        w.goTo(0, "ACC_NO");
+        QTest::mouseClick(static_cast<QWidget*>(w.lookup->dropDownButton()), Qt::LeftButton);
+        w.settle();
+        QVERIFY(w.lookup->listVisible());
+        QVERIFY(w.lookup->hasFocus());
+        DropDownPopup* popup = w.lookup->popup();
+        QCOMPARE(popup->rowCount(), 12);
+        QCOMPARE(popup->shownRows(), 8);
+        QCOMPARE(popup->list()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(popup->currentRow(), 0);
+        w.key(Qt::Key_PageDown);
+        QCOMPARE(popup->currentRow(), 8);
+        w.key(Qt::Key_Tab);  // takes the highlighted account and moves on
+        QVERIFY(!w.lookup->listVisible());
+        QCOMPARE(w.value("ACC_NO"), QString("34"));
+        QCOMPARE(w.current(), QString("AUTO_SHOW"));
+        w_.reset();
+    }
+
     void signEditor() {
         auto& w = open();
         w.goTo(2, "ITEM_NAME");
@@ -375,6 +431,13 @@ class ItemEditorsTest : public QObject {
         QVERIFY(w.lookup->listVisible());
         w.key(Qt::Key_Up, Qt::AltModifier);
         QVERIFY(!w.lookup->listVisible());
+        // Enter without a list: the text is written and the Tab moves on.
+        w.click(w.row(), "P_M");
+        QCOMPARE(w.current(), QString("P_M"));
+        w.type("-");
+        w.key(Qt::Key_Return);
+        QCOMPARE(w.current(), QString("ACC_NO"));
+        QCOMPARE(w.value("P_M"), QString("-"));
     }
 };
 

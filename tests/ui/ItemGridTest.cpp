@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "ItemGridFixture.h"
+#include "plusitem/dialog/TFormPlusItem.h"
 
 using namespace plusitem::ui;
 using namespace plusitem::ui::test;
@@ -291,6 +292,9 @@ class ItemGridTest : public QObject {
         w.goTo(row, "AUTO_SHOW");
         const QModelIndex cell = w.grid->model()->index(w.row(), w.col("AUTO_SHOW"));
         QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(checked ? Qt::Checked : Qt::Unchecked));
+        w.type("a");  // a check box ignores typing
+        QCOMPARE(w.state(), DataSetState::Browse);
+        QVERIFY(w.grid->cellEditor()->isHidden());
         w.key(Qt::Key_Space);
         QCOMPARE(w.value("AUTO_SHOW"), after);
         QCOMPARE(w.state(), DataSetState::Edit);
@@ -506,6 +510,73 @@ class ItemGridTest : public QObject {
         QCOMPARE(w.lookup->geometry(), w.grid->cellRect(0, w.col("ACC_NO")));
         w.key(Qt::Key_Tab);
         QCOMPARE(w.current(), QString("ITEM_NAME"));
+    }
+
+    void deleteAndF2OpenEditors() {
+        auto& w = open();
+        w.goTo(0, "ITEM_NAME");
+        w.key(Qt::Key_Delete);  // opens the cell editor and deletes in it
+        QVERIFY(w.grid->cellEditor()->hasFocus());
+        QCOMPARE(w.grid->cellEditor()->text(), QString());
+        QCOMPARE(w.state(), DataSetState::Edit);
+        w.key(Qt::Key_Escape);
+        QCOMPARE(w.value("ITEM_NAME"), QString("甲項"));
+        QVERIFY(w.grid->view()->hasFocus());
+        // F2 on an editor cell moves the focus into the editor.
+        w.grid->setCurrentColumn(w.col("ACC_NO"));
+        w.key(Qt::Key_F2);
+        QVERIFY(w.lookup->hasFocus());
+        QCOMPARE(w.lookup->selectedText(), QString("1101"));
+        QVERIFY(!w.lookup->listVisible());
+    }
+
+    void wheelMovesTheCursor() {
+        auto& w = open();
+        w.goTo(0, "ITEM_NAME");
+        const QPoint at = w.cellCentre(0, "ITEM_NAME");
+        QWheelEvent wheel(at, w.grid->view()->viewport()->mapToGlobal(at), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.grid->view()->viewport(), &wheel);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 1);
+    }
+
+    void failedWriteOnLeavingReturnsTheFocus() {
+        auto& w = open();
+        w.goTo(1, "U_RATE");
+        w.type("-");
+        BoxAnswer box(QStringLiteral("OK"));
+        w.other->setFocus();
+        QTRY_VERIFY(box.seen().shown);
+        w.settle();
+        QCOMPARE(box.seen().text,
+                 QString("'-' is not a valid floating point value for field '折扣率%'"));
+        QVERIFY(w.grid->cellEditor()->hasFocus());
+        QCOMPARE(w.grid->cellEditor()->text(), QString("-"));
+        QCOMPARE(w.current(), QString("U_RATE"));
+    }
+
+    void inTheDialogEnterMovesOn() {
+        auto form = plusitem::dialog::TFormPlusItem::create(db_->config().locator());
+        db_->setItems(threeItems);
+        form->data().CDS_PlusItem.Refresh();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        DataGrid* grid = form->wwDBGrid1;
+        QVERIFY(grid->visibleRowCount() > 3);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->model()->cellText(1, grid->columnIndex("ACC_NAME")), QString("應付帳款"));
+        grid->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 3; ++i) {
+            QTest::sendKeyEvent(QTest::Click, form->windowHandle(), Qt::Key_Return, "\r",
+                                Qt::NoModifier);
+            ItemGridWindow::settle();
+            visited << grid->currentFieldName();
+        }
+        QCOMPARE(visited, QStringList({"ITEM_NAME", "ACC_NO", "AUTO_SHOW"}));
+        QCOMPARE(form->wwDBLookupCombo1->parentWidget(), grid->view()->viewport());
+        form->hide();
     }
 
     void cellsAreAccessible() {

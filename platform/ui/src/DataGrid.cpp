@@ -382,7 +382,10 @@ void DataGrid::updateEditors() {
         if (shown && i == column_) {
             editor->setGeometry(cellRect(row, column_));
             if (editor->isHidden()) {
-                editor->loadText();
+                // Text whose write failed waits for the editor's return; else the field's text.
+                if (!editor->isModified()) {
+                    editor->loadText();
+                }
                 editor->show();
             }
             editor->raise();
@@ -563,7 +566,12 @@ void DataGrid::showLaterAndFocus(const std::string& message, QWidget* back) {
             if (!self) {
                 return;
             }
+            // The window may get its activation back only later: the grid counts as entered
+            // now, so that the editor is there to take the focus.
             self->view_->setFocus(Qt::OtherFocusReason);
+            if (!self->entered_) {
+                self->gridEntered();
+            }
             if (target && target != self->view_ && !target->isHidden()) {
                 target->setFocus(Qt::OtherFocusReason);
             }
