@@ -345,10 +345,21 @@ void DataGrid::recordChanged(db::Field* field) {
 }
 
 void DataGrid::syncView() {
+    // A change made while the view follows (the focus moving out of a hidden editor writes its
+    // text) is followed once more afterwards.
     if (syncing_) {
+        resyncPending_ = true;
         return;
     }
     syncing_ = true;
+    do {
+        resyncPending_ = false;
+        followRecordSet();
+    } while (resyncPending_);
+    syncing_ = false;
+}
+
+void DataGrid::followRecordSet() {
     const int row = model_->activeRow();
     const QModelIndex current =
         (row >= 0 && column_ < columnCount()) ? model_->index(row, column_) : QModelIndex();
@@ -367,10 +378,12 @@ void DataGrid::syncView() {
     view_->viewport()->update();
     view_->verticalHeader()->viewport()->update();
     updateEditors();
-    syncing_ = false;
 }
 
 void DataGrid::updateEditors() {
+    if (cellEditor_ == nullptr) {
+        return;  // still being built
+    }
     const int row = model_->activeRow();
     const GridColumn* c = columnAt(column_);
     const bool shown = entered_ && row >= 0 && c != nullptr && active();

@@ -123,6 +123,7 @@ class DataGrid : public QFrame {
     void dataChanged();
     void recordChanged(db::Field* field);
     void syncView();
+    void followRecordSet();
     void updateEditors();
     void loadCellEditor(bool selectAll);
 
@@ -191,6 +192,7 @@ class DataGrid : public QFrame {
     int editorRecord_ = -1;
     int editorColumn_ = -1;
     bool syncing_ = false;
+    bool resyncPending_ = false;
 };
 
 }  // namespace plusitem::ui
