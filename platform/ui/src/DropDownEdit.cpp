@@ -337,7 +337,9 @@ bool DropDownEdit::gridKeyDown(QKeyEvent* event) {
 
 void DropDownEdit::focusInEvent(QFocusEvent* event) {
     LimitedLineEdit::focusInEvent(event);
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+    // Coming back from a list or a message box, or to text whose write failed, is no entering.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
+        !isModified()) {
         enteredText_ = text();
     }
 }
