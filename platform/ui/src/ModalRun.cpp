@@ -45,8 +45,8 @@ int ModalRun::exec(QWidget& window) {
     window.activateWindow();
 
     for (;;) {
+        // Objects a host scheduled for deletion before calling us are left to the host's loop.
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (quitRequested_) {
             result_ = Cancel;  // no close step
             break;
