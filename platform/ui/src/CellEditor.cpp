@@ -41,17 +41,6 @@ CellEditor::CellEditor(DataGrid& grid, QWidget* parent) : LimitedLineEdit(parent
     hide();
 }
 
-bool CellEditor::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
-    }
-    return LimitedLineEdit::event(event);
-}
-
 void CellEditor::keyPressEvent(QKeyEvent* event) {
     guarded([&] {
         if (forGrid(event)) {

@@ -178,18 +178,6 @@ bool DropDownEdit::allowChange() {
     return link_->edit();
 }
 
-bool DropDownEdit::event(QEvent* event) {
-    // Tab belongs to the box (and its grid), not to the focus chain.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
-    }
-    return LimitedLineEdit::event(event);
-}
-
 void DropDownEdit::keyPressEvent(QKeyEvent* event) {
     guarded([&] { handleKey(event); });
     event->accept();

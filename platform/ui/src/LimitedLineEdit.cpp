@@ -67,6 +67,17 @@ LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
     setAcceptDrops(false);
 }
 
+bool LimitedLineEdit::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 bool LimitedLineEdit::insertChecked(const QString& text) {
     const auto taken = [&] {
         const int start = hasSelectedText() ? selectionStart() : cursorPosition();

@@ -20,7 +20,6 @@ class CellEditor : public LimitedLineEdit {
     void typeKey(QKeyEvent* event);
 
   protected:
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool allowChange() override;
 

@@ -80,7 +80,6 @@ class DropDownEdit : public LimitedLineEdit {
     virtual void listCancelled() {}
 
     bool allowChange() override;
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

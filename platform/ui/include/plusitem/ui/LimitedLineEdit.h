@@ -35,6 +35,9 @@ class LimitedLineEdit : public QLineEdit {
     // run it under the error guard.
     void editKey(QKeyEvent* event);
 
+    // Tab and Shift+Tab belong to the grid the editor serves, not to the focus chain: they reach
+    // keyPressEvent like any other key.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
