@@ -128,8 +128,14 @@ ServerSettings serverSettings() {
 
 ServerDatabase::ServerDatabase(const std::string& name) {
     const ServerSettings s = serverSettings();
-    // The server runs as its own user: the folder must be writable for it.
-    const std::string dir = freshDir("srv");
+    // The server runs as its own user, which may not reach into the build tree (a checkout in a
+    // private folder): its databases live in a folder of their own under /tmp.
+    const fs::path base = "/tmp/plusitem-server-tests";
+    fs::create_directories(base);
+    fs::permissions(base, fs::perms::all | fs::perms::sticky_bit);
+    const std::string dir = (base / (name + "-" + uniqueSuffix())).string();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
     fs::permissions(dir, fs::perms::all);
     path_ = dir + "/" + name + ".fdb";
     std::string script =
@@ -140,6 +146,11 @@ ServerDatabase::ServerDatabase(const std::string& name) {
     runIsql(script, "-ch BIG_5");
     unsetenv("ISC_PASSWORD");
     unsetenv("ISC_USER");
+}
+
+ServerDatabase::~ServerDatabase() {
+    std::error_code ec;
+    fs::remove_all(fs::path(path_).parent_path(), ec);
 }
 
 std::string ServerDatabase::connectString() const {

@@ -48,6 +48,9 @@ ServerSettings serverSettings();
 class ServerDatabase {
   public:
     explicit ServerDatabase(const std::string& name);
+    ~ServerDatabase();
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
     const std::string& path() const { return path_; }  // the file's path
     std::string connectString() const;                 // host:path
 
