@@ -9,21 +9,13 @@
 using plusitem::db::Error;
 using plusitem::db::Value;
 using plusitem::test::big5;
+using plusitem::test::errorOf;
 using plusitem::test::ItemData;
 
 namespace {
 
 const char* const ListQuery = "select * from ACC_KIND";
 const char* const NameQuery = "select first 1 ACC_NAME from ACC_KIND";
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 std::string item(const std::string& id, const std::string& accNo) {
     return "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ACC_NO) values ('" + id + "', 'n', " +

@@ -9,6 +9,7 @@ using plusitem::db::DataSetState;
 using plusitem::db::Error;
 using plusitem::db::Value;
 using plusitem::test::big5;
+using plusitem::test::errorOf;
 using plusitem::test::ItemData;
 
 namespace {
@@ -22,15 +23,6 @@ const char* const ThreeItems[] = {
 
 std::vector<std::string> threeItems() {
     return {std::begin(ThreeItems), std::end(ThreeItems)};
-}
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ using plusitem::db::DataSetState;
 using plusitem::db::Error;
 using plusitem::db::Value;
 using plusitem::test::big5;
+using plusitem::test::errorOf;
 using plusitem::test::Executed;
 using plusitem::test::ItemData;
 
@@ -27,15 +28,6 @@ const char* const RowCondition =
 std::vector<Value> rowBParams() {
     return {Value::text("B"), Value::text("bee"), Value::text("+"),
             Value::text("Y"), Value::real(2.5),   Value::text("G1")};
-}
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 }  // namespace

@@ -228,6 +228,15 @@ plusitem::db::ConfigLocator TestConfig::locator() const {
     return plusitem::db::ConfigLocator(dir_ + "/no-settings.conf", dir_);
 }
 
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const plusitem::db::Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
 std::string connectError(const TestConfig& config) {
     plusitem::db::SqlConnection c("SQLConnection1", "Tovrel", config.locator());
     try {

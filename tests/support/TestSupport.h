@@ -3,6 +3,7 @@
 // Test fixtures over a real Firebird database: fresh database files created with isql-fb from the
 // project's schema, a direct driver link that plays "the other user", and configuration files.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,9 @@ class TestConfig {
   private:
     std::string dir_;
 };
+
+// The message of the error f raises, or "no error".
+std::string errorOf(const std::function<void()>& f);
 
 // Connects SQLConnection1 over config: the error's text, or "connected". A failed connect must
 // leave the connection closed; anything else is reported as "not closed: <text>".
