@@ -5,9 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  dpkg-dev fakeroot file lintian
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
+  libxcb1-dev
   xvfb xauth x11-utils imagemagick
   fonts-noto-cjk fonts-liberation2
   locales iproute2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds, starts the Firebird server the tests need,
-# runs every test with ctest, and stops what it started.
+# The test command: installs what is missing, builds, starts the Firebird server and the X server
+# (Xvfb) the tests need, runs every test with ctest, and stops what it started.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUSITEM_BUILD_DIR:-$root/build}
@@ -10,8 +10,17 @@ bash "$root/scripts/build.sh"
 
 mkdir -p "$build/tests/fblock" "$build/tests/tmp"
 pidfile="$build/tests/firebird-server.pid"
+xvfbpid="$build/tests/xvfb.pid"
+stop_servers() {
+  bash "$root/scripts/xvfb.sh" stop "$xvfbpid"
+  bash "$root/scripts/firebird-server.sh" stop "$pidfile"
+}
+trap stop_servers EXIT
 bash "$root/scripts/firebird-server.sh" start "$pidfile"
-trap 'bash "$root/scripts/firebird-server.sh" stop "$pidfile"' EXIT
+# Tests that need a real X11 display use this private one, never the desktop's.
+DISPLAY=$(bash "$root/scripts/xvfb.sh" start "$xvfbpid")
+export DISPLAY
+unset WAYLAND_DISPLAY
 
 export PLUSITEM_FB_SERVER=127.0.0.1
 cd "$build"
