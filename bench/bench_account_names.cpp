@@ -53,7 +53,7 @@ void measure(const char* where, const test::TestConfig& config, int rereads) {
 // (what a read transaction kept open between look-ups would cost).
 void bareLookUps(const char* where, const std::string& database, const std::string& user,
                  const std::string& password, int rereads) {
-    auto entry = db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", "");
+    auto entry = db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", {});
     db::Driver* raw = nullptr;
     if (entry("libfbclient.so.2", "", &raw) != 0 || raw == nullptr) {
         return;

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             sizes.push_back(std::atoi(argv[i]));
         }
     }
-    auto entry = db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", "");
+    auto entry = db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", {});
     db::Driver* raw = nullptr;
     if (entry("libfbclient.so.2", "", &raw) != 0 || raw == nullptr) {
         std::fprintf(stderr, "the Firebird client library cannot be loaded\n");

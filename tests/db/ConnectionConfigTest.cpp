@@ -103,6 +103,59 @@ INSTANTIATE_TEST_SUITE_P(
                     "dbExpress Error: Unknown Error Code '99'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Where a driver library named without a folder is found: beside the host program, then beside
+// the plug-in, then wherever the dynamic loader looks.
+struct LookupCase {
+    const char* name;
+    const char* library;  // LibraryName
+    bool besideProgram;   // a copy of the stub driver lies in the program's folder
+    bool besidePlugIn;    // ... in the plug-in's folder
+    const char* result;   // "program" or "plug-in": whose copy was loaded; else the error
+};
+
+class DriverLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(DriverLookup, LooksBesideTheProgramThenThePlugInThenTheLoadersPath) {
+    const LookupCase& c = GetParam();
+    TestConfig config("lookup");
+    const std::string program = config.dir() + "/program";
+    const std::string plugIn = config.dir() + "/plug-in";
+    for (const auto& [folder, present] :
+         {std::pair{program, c.besideProgram}, std::pair{plugIn, c.besidePlugIn}}) {
+        std::filesystem::create_directories(folder);
+        if (present) {
+            std::filesystem::copy_file(PLUSITEM_STUB_DRIVER, folder + "/" + c.library);
+        }
+    }
+    std::ofstream(program + "/dbxconnections.ini") << kGood;
+    std::ofstream(program + "/dbxdrivers.ini")
+        << "[Interbase]\nLibraryName=" << c.library
+        << "\nVendorLib=libfbclient.so.2\nGetDriverFunc=getSQLDriverINTERBASE\n";
+    SqlConnection connection("SQLConnection1", "Tovrel",
+                             ConfigLocator(program + "/no-settings.conf", program, plugIn));
+    const std::string outcome = plusitem::test::errorOf([&] { connection.open(); });
+    auto loaded = [&](const std::string& folder) {
+        const std::string file = folder + "/" + c.library;
+        return dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr;
+    };
+    const std::string result = loaded(program) ? "program" : loaded(plugIn) ? "plug-in" : outcome;
+    EXPECT_EQ(result, c.result);
+    if (result == "program" || result == "plug-in") {
+        EXPECT_EQ(outcome, "no error");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, DriverLookup,
+    testing::Values(LookupCase{"ProgramFolderFirst", "libdbxstub.so", true, true, "program"},
+                    LookupCase{"ThenThePlugInsFolder", "libdbxstub.so", false, true, "plug-in"},
+                    // Found by the loader in the system's folders: loaded, but it is no driver.
+                    LookupCase{"ThenTheLoadersPath", "libfbclient.so.2", false, false,
+                               "Unable to Find Procedure getSQLDriverINTERBASE"},
+                    LookupCase{"NowhereFails", "libdbxstub.so", false, false,
+                               "Unable to Load libdbxstub.so"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Connection, PreviousErrorStandsInForAnEmptyOne) {
     TestConfig config("cfg");
     config.writeDrivers(kStubDrivers);
@@ -335,6 +388,8 @@ TEST(ConfigLocator, ProgramFolderIsTheExecutablesNotTheLibrarys) {
     EXPECT_EQ(ConfigLocator::hostProgramFolder(), exe.parent_path().string());
     ConfigLocator real("", ConfigLocator::hostProgramFolder());
     EXPECT_EQ(real.connectionFile(), exe.parent_path().string() + "/dbxconnections.ini");
+    // Linked into a program rather than loaded as a plug-in, this code's folder is the program's.
+    EXPECT_EQ(ConfigLocator::ownFolder(), exe.parent_path().string());
 }
 
 TEST(ConfigLocator, DefaultSettingsFileFollowsXdgConfigHome) {

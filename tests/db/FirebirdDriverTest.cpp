@@ -48,7 +48,7 @@ namespace {
 using Rows = std::vector<std::vector<Value>>;
 
 PlusItemDriverEntryPoint entryPoint() {
-    return db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", "");
+    return db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", {});
 }
 
 std::unique_ptr<db::Driver> loadDriver() {

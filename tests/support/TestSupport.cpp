@@ -159,7 +159,7 @@ std::string ServerDatabase::connectString() const {
 
 DirectLink::DirectLink(const std::string& database, const std::string& user,
                        const std::string& password) {
-    auto entry = plusitem::db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", "");
+    auto entry = plusitem::db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", {});
     plusitem::db::Driver* driver = nullptr;
     if (entry("libfbclient.so.2", "", &driver) != 0 || driver == nullptr) {
         throw std::runtime_error("the Firebird client library cannot be loaded");

@@ -1,5 +1,7 @@
 #include "plusitem/db/ConfigLocator.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -7,10 +9,14 @@
 
 namespace plusitem::db {
 
-ConfigLocator::ConfigLocator() : ConfigLocator(defaultSettingsFile(), hostProgramFolder()) {}
+ConfigLocator::ConfigLocator()
+    : ConfigLocator(defaultSettingsFile(), hostProgramFolder(), ownFolder()) {}
 
-ConfigLocator::ConfigLocator(std::string settingsFile, std::string programFolder)
-    : settingsFile_(std::move(settingsFile)), programFolder_(std::move(programFolder)) {}
+ConfigLocator::ConfigLocator(std::string settingsFile, std::string programFolder,
+                             std::string plugInFolder)
+    : settingsFile_(std::move(settingsFile)),
+      programFolder_(std::move(programFolder)),
+      plugInFolder_(std::move(plugInFolder)) {}
 
 std::string ConfigLocator::defaultSettingsFile() {
     std::string base;
@@ -28,6 +34,21 @@ std::string ConfigLocator::hostProgramFolder() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.parent_path().string();
+}
+
+std::string ConfigLocator::ownFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&ConfigLocator::ownFolder), &info) == 0 ||
+        info.dli_fname == nullptr || *info.dli_fname == '\0') {
+        return hostProgramFolder();
+    }
+    // The name the loader was given; a relative one is taken from where the process stands now.
+    std::error_code ec;
+    const auto file = std::filesystem::weakly_canonical(info.dli_fname, ec);
+    if (ec) {
+        return hostProgramFolder();
+    }
+    return file.parent_path().string();
 }
 
 std::optional<std::string> ConfigLocator::setting(const std::string& valueName) const {

@@ -10,12 +10,18 @@ namespace plusitem::db {
 
 PlusItemDriverEntryPoint DriverLoader::load(const std::string& library,
                                             const std::string& entryPoint,
-                                            const std::string& programFolder) {
+                                            const std::vector<std::string>& folders) {
     void* handle = nullptr;
-    if (library.find('/') == std::string::npos && !programFolder.empty()) {
-        const auto beside = std::filesystem::path(programFolder) / library;
-        if (std::filesystem::exists(beside)) {
-            handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (library.find('/') == std::string::npos) {
+        for (const std::string& folder : folders) {
+            if (folder.empty()) {
+                continue;
+            }
+            const auto beside = std::filesystem::path(folder) / library;
+            if (std::filesystem::exists(beside)) {
+                handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+                break;
+            }
         }
     }
     if (handle == nullptr) {

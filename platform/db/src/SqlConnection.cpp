@@ -156,7 +156,10 @@ void SqlConnection::connect() {
     state_ = State::Connecting;
     BusyScope busy(*this);
     try {
-        const auto entry = DriverLoader::load(library, entryName, locator_.programFolder());
+        // A bare library name: beside the host program, then beside the plug-in (an installed
+        // plug-in keeps its driver in its own folder), then the dynamic loader's search.
+        const auto entry = DriverLoader::load(library, entryName,
+                                              {locator_.programFolder(), locator_.plugInFolder()});
         Driver* raw = nullptr;
         if (entry(vendorLib.c_str(), trimmed(params_.value("ErrorResourceFile")).c_str(), &raw) !=
                 0 ||

@@ -8,24 +8,32 @@ namespace plusitem::db {
 // Finds the two configuration files. The per-user settings that say where they are live in an
 // INI file (by default $XDG_CONFIG_HOME/Borland/DBExpress.conf), section [DBExpress], values
 // "Connection Registry File" and "Driver Registry File"; without a value, each file lies in the
-// folder of the host program's executable.
+// folder of the host program's executable. It also knows the two folders where a driver library
+// named without a folder is looked for: the host program's and the plug-in's.
 class ConfigLocator {
   public:
-    ConfigLocator();  // the user's settings file and the running program's folder
-    ConfigLocator(std::string settingsFile, std::string programFolder);
+    // The user's settings file, the running program's folder and this code's own folder.
+    ConfigLocator();
+    ConfigLocator(std::string settingsFile, std::string programFolder,
+                  std::string plugInFolder = {});
 
     std::string connectionFile() const;
     std::string driverFile() const;
     const std::string& programFolder() const { return programFolder_; }
+    const std::string& plugInFolder() const { return plugInFolder_; }
 
     static std::string defaultSettingsFile();
     // The folder of the running process's executable (/proc/self/exe), not of any library.
     static std::string hostProgramFolder();
+    // The folder of the file this code was loaded from: the plug-in's when it runs inside the
+    // plug-in, the executable's when it is linked into a program.
+    static std::string ownFolder();
 
   private:
     std::optional<std::string> setting(const std::string& valueName) const;
     std::string settingsFile_;
     std::string programFolder_;
+    std::string plugInFolder_;
 };
 
 }  // namespace plusitem::db

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plusitem/db/Driver.h"
 
@@ -11,10 +12,11 @@ namespace plusitem::db {
 // of the process: a client library with a running embedded engine must not be unloaded.
 class DriverLoader {
   public:
-    // library: a full path, or a bare file name looked for beside the host program first and
-    // then where dlopen looks. Fails with "Unable to Load %s" / "Unable to Find Procedure %s".
+    // library: a path, or a bare file name looked for in each of folders in turn (empty ones
+    // skipped) and then where the dynamic loader looks. Fails with "Unable to Load %s" /
+    // "Unable to Find Procedure %s".
     static PlusItemDriverEntryPoint load(const std::string& library, const std::string& entryPoint,
-                                         const std::string& programFolder);
+                                         const std::vector<std::string>& folders);
 };
 
 }  // namespace plusitem::db
