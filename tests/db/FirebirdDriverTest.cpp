@@ -72,8 +72,9 @@ struct Link {
     std::unique_ptr<db::Driver> driver = loadDriver();
     std::unique_ptr<db::DriverConnection> connection = driver->createConnection();
 
-    explicit Link(const std::string& database, const DriverOptions& o = options()) {
-        connection->connect(database, "SYSDBA", "", o);
+    explicit Link(const std::string& database, const DriverOptions& o = options(),
+                  const std::string& password = "") {
+        connection->connect(database, "SYSDBA", password, o);
     }
     std::int64_t exec(const std::string& sql, const std::vector<Value>& params = {}) {
         return connection->prepare(sql)->execute(params);
@@ -419,6 +420,94 @@ INSTANTIATE_TEST_SUITE_P(
                       IsolationCase{"repeatable_read", Isolation::RepeatableRead, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- The read transaction kept open for reads outside an explicit transaction.
+
+class FirebirdDriverKeptRead : public ::testing::TestWithParam<bool> {
+  protected:
+    // Embedded, or through the server when the parameter says so.
+    struct Database {
+        std::optional<TestDatabase> embedded;
+        std::optional<ServerDatabase> served;
+        std::string name, password;
+    };
+    static std::unique_ptr<Database> make(bool server, const std::string& name) {
+        auto d = std::make_unique<Database>();
+        if (server) {
+            d->served.emplace(name);
+            d->name = d->served->connectString();
+            d->password = plusitem::test::serverSettings().password;
+        } else {
+            d->embedded.emplace(name);
+            d->name = d->embedded->path();
+        }
+        return d;
+    }
+    // The transaction a read outside an explicit transaction runs in.
+    static std::int64_t readTransactionId(Link& link) {
+        return link.rows("select current_transaction from RDB$DATABASE")
+            .at(0)
+            .at(0)
+            .integerValue()
+            .raw;
+    }
+    // The database's oldest active and oldest snapshot transactions, seen from a transaction of
+    // its own (a monitoring snapshot lasts as long as the transaction that took it).
+    static std::pair<std::int64_t, std::int64_t> oldest(Link& observer) {
+        observer.connection->beginTransaction(Isolation::ReadCommitted);
+        const Rows r =
+            observer.rows("select MON$OLDEST_ACTIVE, MON$OLDEST_SNAPSHOT from MON$DATABASE");
+        observer.connection->commit();
+        return {r.at(0).at(0).integerValue().raw, r.at(0).at(1).integerValue().raw};
+    }
+};
+
+TEST_P(FirebirdDriverKeptRead, SeesLaterCommitsAndHoldsBackNoGarbageCollection) {
+    if (GetParam()) {
+        REQUIRE_SERVER();
+    }
+    const auto database = make(GetParam(), "kept");
+    Link ours(database->name, options(), database->password);
+    Link other(database->name, options(), database->password);
+    Link observer(database->name, options(), database->password);
+    for (const char* id : {"A", "B", "C"}) {
+        other.exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values (?, 'old')",
+                   {Value::text(id)});
+    }
+    auto lookUp = ours.connection->prepare("select ITEM_NAME from PLUS_ITEM where ITEM_ID = ?");
+    const auto name = [&](const char* id) {
+        std::vector<Value> row;
+        auto cursor = lookUp->open({Value::text(id)});
+        return cursor->fetch(row) ? row.at(0) : Value::text("<no row>");
+    };
+    EXPECT_EQ(name("A"), Value::text("old"));
+    const std::int64_t kept = readTransactionId(ours);
+
+    // Another connection changes and deletes rows and commits, while ours stays open.
+    for (int round = 0; round < 3; ++round) {
+        other.exec("update PLUS_ITEM set ITEM_NAME = ? where ITEM_ID = 'A'",
+                   {Value::text("new " + std::to_string(round))});
+    }
+    other.exec("delete from PLUS_ITEM where ITEM_ID = 'B'");
+    other.exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('D', 'added')");
+
+    EXPECT_EQ(name("A"), Value::text("new 2"));
+    EXPECT_EQ(name("B"), Value::text("<no row>"));
+    EXPECT_EQ(name("D"), Value::text("added"));
+    EXPECT_EQ(readTransactionId(ours), kept) << "reads no longer share one kept transaction";
+
+    const auto [oldestActive, oldestSnapshot] = oldest(observer);
+    EXPECT_GT(oldestActive, kept);
+    EXPECT_GT(oldestSnapshot, kept);
+
+    // Disconnecting ends it; the next attachment keeps a new one.
+    ours.connection->disconnect();
+    ours.connection->connect(database->name, "SYSDBA", database->password, options());
+    EXPECT_GT(readTransactionId(ours), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, FirebirdDriverKeptRead, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "server" : "embedded"; });
+
 TEST(FirebirdDriver, WithoutWaitOnLocksALockedRowFailsAtOnce) {
     TestDatabase database("locks");
     DriverOptions noWait = options();
@@ -540,14 +629,21 @@ TEST(FirebirdDriver, EveryStatementAndTransactionIsFreed) {
         link.exec("update T set TB = ?", {Value::text("c")});
         link.connection->rollback();
     }
-    // Only the monitoring query itself is left: one statement in one transaction.
+    // Only the monitoring query itself is left: one statement, in the one transaction the
+    // connection keeps for its reads (read-only, read committed), and no other transaction.
     const Rows left = link.rows(
         "select (select count(*) from MON$STATEMENTS s "
         "        where s.MON$ATTACHMENT_ID = current_connection), "
         "       (select count(*) from MON$TRANSACTIONS t "
-        "        where t.MON$ATTACHMENT_ID = current_connection) from RDB$DATABASE");
+        "        where t.MON$ATTACHMENT_ID = current_connection), "
+        "       (select count(*) from MON$TRANSACTIONS t "
+        "        where t.MON$ATTACHMENT_ID = current_connection "
+        "          and t.MON$TRANSACTION_ID = current_transaction and t.MON$READ_ONLY = 1 "
+        "          and t.MON$ISOLATION_MODE in (2, 3)) from RDB$DATABASE");
     EXPECT_EQ(left.at(0).at(0), Value::integer(1));
     EXPECT_EQ(left.at(0).at(1), Value::integer(1));
+    EXPECT_EQ(left.at(0).at(2), Value::integer(1))
+        << "the one transaction left is not the kept read";
 }
 
 TEST(FirebirdDriver, TrimCharTrimsTheBlanksOfFixedLengthTextOnly) {

@@ -80,6 +80,30 @@ db::ColumnInfo ColumnReader::describe(const XSQLVAR& var) {
     return info;
 }
 
+void ColumnReader::readInto(const XSQLVAR& var, Value& value) const {
+    if ((var.sqltype & 1) != 0 && *var.sqlind < 0) {
+        value = Value();
+        return;
+    }
+    switch (var.sqltype & ~1) {
+        case SQL_VARYING:
+            value.assignText(var.sqldata + sizeof(short), load<unsigned short>(var));
+            return;
+        case SQL_TEXT: {
+            std::size_t length = static_cast<unsigned short>(var.sqllen);
+            if (trimChar_) {
+                while (length > 0 && var.sqldata[length - 1] == ' ') {
+                    --length;
+                }
+            }
+            value.assignText(var.sqldata, length);
+            return;
+        }
+        default:
+            value = read(var);
+    }
+}
+
 Value ColumnReader::read(const XSQLVAR& var) const {
     if ((var.sqltype & 1) != 0 && *var.sqlind < 0) {
         return Value();

@@ -17,6 +17,8 @@ class ColumnReader {
     // Fails for types the driver does not read (arrays).
     static db::ColumnInfo describe(const XSQLVAR& var);
     db::Value read(const XSQLVAR& var) const;
+    // The same value written into value, reusing its text's room.
+    void readInto(const XSQLVAR& var, db::Value& value) const;
 
   private:
     const ClientApi& api_;

@@ -6,10 +6,8 @@
 namespace plusitem::firebird {
 
 FbCursor::FbCursor(std::shared_ptr<PreparedStatement> statement,
-                   std::shared_ptr<Transaction> transaction, bool ownsTransaction)
-    : statement_(std::move(statement)),
-      transaction_(std::move(transaction)),
-      ownsTransaction_(ownsTransaction) {
+                   std::shared_ptr<Transaction> transaction, Ending ending)
+    : statement_(std::move(statement)), transaction_(std::move(transaction)), ending_(ending) {
     statement_->openCursor = this;
 }
 
@@ -30,13 +28,19 @@ bool FbCursor::fetch(std::vector<db::Value>& row) {
         close();
         return false;
     }
-    ErrorMapping::check(api, status);
+    if (ErrorMapping::failed(status)) {
+        const db::DriverError error = ErrorMapping::toError(api, status, Phase::Work);
+        if (ending_ == Ending::Kept) {
+            session.checkReadTransaction();
+        }
+        throw error;
+    }
     const ColumnReader reader(api, session.db(), transaction_->handle(), session.trimChar());
     Sqlda& output = statement_->output();
-    row.clear();
-    row.reserve(output.count());
+    // Values are overwritten in place: a text keeps its room from the row before.
+    row.resize(static_cast<std::size_t>(output.count()));
     for (int i = 0; i < output.count(); ++i) {
-        row.push_back(reader.read(output[i]));
+        reader.readInto(output[i], row[static_cast<std::size_t>(i)]);
     }
     return true;
 }
@@ -52,7 +56,7 @@ void FbCursor::close() noexcept {
         ISC_STATUS_ARRAY status;
         session.api().isc_dsql_free_statement(status, statement_->handle(), DSQL_close);
     }
-    if (ownsTransaction_ && transaction_->active()) {
+    if (ending_ == Ending::Commit && transaction_->active()) {
         // The transaction only read; should its commit fail, a roll-back ends it just as well.
         try {
             transaction_->commit();

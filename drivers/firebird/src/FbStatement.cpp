@@ -55,15 +55,25 @@ std::unique_ptr<db::DriverCursor> FbStatement::open(const std::vector<db::Value>
     }
     Session& session = statement_->session();
     std::shared_ptr<Transaction> transaction = session.current();
-    const bool owns = !transaction;
-    if (owns) {
-        // A select that locks its rows (FOR UPDATE WITH LOCK) needs the right to write.
-        const bool locks = statement_->type() == isc_info_sql_stmt_select_for_upd;
-        transaction = session.startTransaction(session.isolation(),
-                                               locks ? Access::ReadWrite : Access::ReadOnly);
+    if (transaction) {
+        run(*transaction, params);
+        return std::make_unique<FbCursor>(statement_, std::move(transaction), Ending::None);
     }
-    run(*transaction, params);
-    return std::make_unique<FbCursor>(statement_, std::move(transaction), owns);
+    if (statement_->type() == isc_info_sql_stmt_select_for_upd) {
+        // A select that locks its rows (FOR UPDATE WITH LOCK) needs the right to write: a short
+        // transaction of its own, committed when its rows end.
+        transaction = session.startTransaction(session.isolation(), Access::ReadWrite);
+        run(*transaction, params);
+        return std::make_unique<FbCursor>(statement_, std::move(transaction), Ending::Commit);
+    }
+    transaction = session.readTransaction();
+    try {
+        run(*transaction, params);
+    } catch (...) {
+        session.checkReadTransaction();
+        throw;
+    }
+    return std::make_unique<FbCursor>(statement_, std::move(transaction), Ending::Kept);
 }
 
 }  // namespace plusitem::firebird

@@ -8,8 +8,9 @@
 namespace plusitem::firebird {
 
 // A prepared statement run with positional parameters: in the open explicit transaction, or
-// outside one in a short transaction of its own (committed at once for writes). A cursor it
-// opened may outlive it: the prepared statement stays until both are gone.
+// outside one, a write in a short transaction of its own (committed at once) and a read in the
+// connection's kept read transaction. A cursor it opened may outlive it: the prepared statement
+// stays until both are gone.
 class FbStatement : public db::DriverStatement {
   public:
     explicit FbStatement(std::shared_ptr<PreparedStatement> statement)

@@ -30,12 +30,11 @@ PreparedStatement::PreparedStatement(std::shared_ptr<Session> session, const std
     api.isc_dsql_allocate_statement(status, session_->db(), &handle_);
     ErrorMapping::check(api, status);
     try {
-        // Preparing reads metadata, which needs a transaction: the open one, or a short one.
+        // Preparing reads metadata, which needs a transaction: the open one, or the kept read
+        // transaction.
         std::shared_ptr<Transaction> transaction = session_->current();
-        std::shared_ptr<Transaction> own;
         if (!transaction) {
-            own = session_->startTransaction(db::Isolation::ReadCommitted, Access::ReadOnly);
-            transaction = own;
+            transaction = session_->readTransaction();
         }
         const auto dialect = static_cast<unsigned short>(session_->dialect());
         api.isc_dsql_prepare(status, transaction->handle(), &handle_, 0, sql.c_str(), dialect,
@@ -54,9 +53,6 @@ PreparedStatement::PreparedStatement(std::shared_ptr<Session> session, const std
             ErrorMapping::check(api, status);
         }
         type_ = infoType();
-        if (own) {
-            own->commit();
-        }
         parameters_.assign(input_.get()->sqlvar, input_.get()->sqlvar + input_.count());
         output_.allocateBuffers();
         for (int i = 0; i < output_.count(); ++i) {
@@ -64,6 +60,9 @@ PreparedStatement::PreparedStatement(std::shared_ptr<Session> session, const std
         }
     } catch (...) {
         free();
+        if (!session_->current()) {
+            session_->checkReadTransaction();
+        }
         throw;
     }
 }

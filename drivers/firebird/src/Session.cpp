@@ -105,6 +105,28 @@ void Session::endAll() noexcept {
         }
     }
     own_.clear();
+    if (read_) {
+        read_->rollbackQuietly();  // it only read: nothing to keep
+        read_.reset();
+    }
+}
+
+std::shared_ptr<Transaction> Session::readTransaction() {
+    if (!read_ || !read_->active()) {
+        read_.reset();
+        read_ = std::make_shared<Transaction>(
+            api_, &db_,
+            Transaction::parameterBlock(db::Isolation::ReadCommitted, waitOnLocks_,
+                                        Access::ReadOnly));
+    }
+    return read_;
+}
+
+void Session::checkReadTransaction() noexcept {
+    if (read_ && read_->active() && !read_->alive()) {
+        read_->rollbackQuietly();
+        read_.reset();
+    }
 }
 
 std::shared_ptr<Transaction> Session::startTransaction(db::Isolation isolation, Access access) {

@@ -37,8 +37,17 @@ class Session {
     db::Isolation isolation() const { return isolation_; }
     bool trimChar() const { return trimChar_; }
 
-    // A transaction of the driver's own (a short one for one statement or one read).
+    // A transaction of the driver's own (a short one for one statement).
     std::shared_ptr<Transaction> startTransaction(db::Isolation isolation, Access access);
+
+    // The transaction for reads outside an explicit one: read-only read committed, kept open
+    // from the first such read until the detach, so a read costs no start and commit of its
+    // own. Firebird marks such a transaction committed at its start, so keeping it holds back
+    // no garbage collection, and every statement in it sees what others have committed by then.
+    std::shared_ptr<Transaction> readTransaction();
+    // After a read in the kept transaction failed: forgets the transaction when the failure
+    // ended it (a lost connection, a dead handle), so the next read starts a new one.
+    void checkReadTransaction() noexcept;
 
     // Explicit transactions: a stack; commit and roll back end the newest.
     void begin(db::Isolation isolation);
@@ -59,6 +68,7 @@ class Session {
     bool trimChar_ = false;
     std::vector<std::shared_ptr<Transaction>> explicit_;
     std::vector<std::weak_ptr<Transaction>> own_;
+    std::shared_ptr<Transaction> read_;
 };
 
 }  // namespace plusitem::firebird

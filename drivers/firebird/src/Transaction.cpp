@@ -44,6 +44,17 @@ void Transaction::rollback() {
     ErrorMapping::check(*api_, status);
 }
 
+bool Transaction::alive() noexcept {
+    if (handle_ == 0) {
+        return false;
+    }
+    const char items[] = {isc_info_tra_id};
+    char buffer[32];
+    ISC_STATUS_ARRAY status;
+    api_->isc_transaction_info(status, &handle_, sizeof items, items, sizeof buffer, buffer);
+    return !ErrorMapping::failed(status);
+}
+
 void Transaction::rollbackQuietly() noexcept {
     if (handle_ != 0) {
         ISC_STATUS_ARRAY status;

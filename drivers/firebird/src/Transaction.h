@@ -26,6 +26,8 @@ class Transaction {
 
     isc_tr_handle* handle() { return &handle_; }
     bool active() const { return handle_ != 0; }
+    // Asks the server whether the transaction still exists (one round trip through a server).
+    bool alive() noexcept;
     void commit();
     void rollback();
     // For clean-up paths: errors are dropped, the handle is gone afterwards.

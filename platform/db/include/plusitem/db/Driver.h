@@ -65,8 +65,7 @@ struct DriverOptions {
     std::optional<std::string> connectionTimeout;
 };
 
-// Rows of one query. Destroying the cursor closes it (and ends the driver's own short read
-// transaction when the read ran outside an explicit one).
+// Rows of one query. Destroying the cursor closes it.
 class DriverCursor {
   public:
     virtual ~DriverCursor() = default;
@@ -100,7 +99,9 @@ class DriverConnection {
     virtual void commit() = 0;
     virtual void rollback() = 0;
 
-    // Statements outside an explicit transaction run in the driver's own short transactions.
+    // Outside an explicit transaction, writes run in short transactions of the driver's own and
+    // reads in one read-committed transaction that the connection keeps open, so every read sees
+    // what others have committed before it runs.
     virtual std::unique_ptr<DriverStatement> prepare(const std::string& sql) = 0;
 
     // The character that encloses table and column names; empty when there is none.

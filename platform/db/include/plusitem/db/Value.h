@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -50,6 +51,16 @@ class Value {
     }
     static Value real(double d) { return Value(Storage(d)); }
     static Value boolean(bool b) { return Value(Storage(b)); }
+
+    // Makes this the text of the given bytes, reusing the room of a text held already (a
+    // cursor refilling its row keeps its allocations).
+    void assignText(const char* data, std::size_t size) {
+        if (auto* s = std::get_if<std::string>(&v_)) {
+            s->assign(data, size);
+        } else {
+            v_.emplace<std::string>(data, size);
+        }
+    }
 
     bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
     bool isText() const { return std::holds_alternative<std::string>(v_); }
