@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <memory>
+
 #include "plusitem/db/PackedRow.h"
+#include "plusitem/db/RowBlock.h"
 
 using plusitem::db::PackedRow;
 using plusitem::db::Value;
@@ -37,4 +42,73 @@ TEST(PackedRow, EveryValueComesBackAsPacked) {
     changed[1] = Value();  // the empty text and no value differ
     EXPECT_FALSE(PackedRow::pack(changed) == row);
     EXPECT_TRUE(PackedRow().unpack().empty());
+}
+
+// Doubles come back bit for bit, whether kept as a whole number over a power of ten or as eight
+// bytes: signs of zero, the largest and smallest, near misses, and what is no number at all.
+TEST(PackedRow, EveryDoubleComesBackBitForBit) {
+    const double cases[] = {0.0,
+                            -0.0,
+                            12.5,
+                            99.9,
+                            0.1,
+                            -0.1,
+                            1e-5,
+                            1.0 / 3,
+                            0.1 + 0.2,
+                            12345.6789,
+                            -99999.9999,
+                            99999.99995,
+                            100000.0,
+                            214748.3647,
+                            4294967296.0,
+                            5e-324,
+                            1e300,
+                            -1e-300,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()};
+    for (const double d : cases) {
+        const PackedRow row = PackedRow::pack({Value::text("x"), Value::real(d), Value()});
+        const std::vector<Value> back = row.unpack();
+        ASSERT_EQ(back.size(), 3u);
+        ASSERT_TRUE(back[1].isReal()) << d;
+        const double got = back[1].realValue();
+        EXPECT_EQ(std::memcmp(&got, &d, sizeof d), 0) << d << " came back as " << got;
+        EXPECT_EQ(back[2], Value()) << d;
+        EXPECT_EQ(row.get(2), Value()) << d;
+    }
+}
+
+// Rows packed into one block as a load does, across the pieces it fills on the way, with rows of
+// odd sizes and one larger than a piece: each row borrowed from the block holds the same values
+// as a row packed on its own, and a copy owns its bytes.
+TEST(PackedRow, RowsOfALoadBorrowTheirBytesFromOneBlock) {
+    std::vector<std::vector<Value>> loaded;
+    for (int i = 0; i < 20000; ++i) {
+        loaded.push_back({Value::text(std::string(i % 7, 'a' + i % 26)), Value::real(i / 10.0),
+                          i % 5 == 0 ? Value() : Value::integer(i, -2)});
+    }
+    loaded.insert(loaded.begin() + 777, {Value::text(std::string(300000, '\xA4'))});
+    plusitem::db::RowBlockBuilder builder;
+    for (const auto& values : loaded) {
+        builder.add(values);
+    }
+    std::vector<PackedRow> rows;
+    std::unique_ptr<unsigned char[]> block = builder.finish(rows);
+    ASSERT_EQ(rows.size(), loaded.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].unpack(), loaded[i]) << i;
+        ASSERT_EQ(rows[i], PackedRow::pack(loaded[i])) << i;
+    }
+    PackedRow copy = rows[3];
+    PackedRow moved = std::move(rows[4]);
+    rows.clear();
+    block.reset();
+    EXPECT_EQ(copy.unpack(), loaded[3]);
+    (void)moved;  // a moved borrowed row frees nothing of the block's
+
+    std::vector<PackedRow> none;
+    EXPECT_EQ(plusitem::db::RowBlockBuilder().finish(none), nullptr);
+    EXPECT_TRUE(none.empty());
 }

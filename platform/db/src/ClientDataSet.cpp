@@ -219,10 +219,12 @@ void ClientDataSet::takeRows(DataPacket packet) {
     bindFields(packet.columns);
     columns_ = std::move(packet.columns);
     rows_.clear();
+    rows_.shrink_to_fit();  // a reload's rows take exactly their room too
     rows_.reserve(packet.rows.size());
     for (PackedRow& row : packet.rows) {
         rows_.push_back(StoredRow{std::move(row), nextRowId_++});
     }
+    rowStorage_ = std::move(packet.storage);  // after the rows that borrowed from the old one
     log_.clear();
 }
 
@@ -247,6 +249,7 @@ void ClientDataSet::open() {
         resync();
     } catch (...) {
         rows_.clear();
+        rowStorage_.reset();
         window_.clear();
         current_ = -1;
         eof_ = true;
@@ -260,6 +263,7 @@ void ClientDataSet::close() {
         return;
     }
     rows_.clear();
+    rowStorage_.reset();
     log_.clear();
     editBuffer_.clear();
     window_.clear();

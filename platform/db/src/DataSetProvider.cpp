@@ -1,6 +1,7 @@
 #include "plusitem/db/DataSetProvider.h"
 
 #include "plusitem/db/Error.h"
+#include "plusitem/db/RowBlock.h"
 #include "plusitem/db/SqlConnection.h"
 #include "plusitem/db/SqlQuery.h"
 #include "plusitem/db/UpdateSqlBuilder.h"
@@ -26,10 +27,12 @@ DataPacket DataSetProvider::getRecords() {
     DataPacket packet;
     try {
         packet.columns = q.columns();
+        RowBlockBuilder rows;
         std::vector<Value> row;
         while (q.fetch(row)) {
-            packet.rows.push_back(PackedRow::pack(row));
+            rows.add(row);
         }
+        packet.storage = rows.finish(packet.rows);
     } catch (...) {
         if (opened) {
             q.close();

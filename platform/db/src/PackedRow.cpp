@@ -1,6 +1,6 @@
 #include "plusitem/db/PackedRow.h"
 
-#include <cstdint>
+#include <cmath>
 #include <cstring>
 
 namespace plusitem::db {
@@ -8,9 +8,13 @@ namespace plusitem::db {
 namespace {
 
 // A value's first byte: its kind in the top three bits and, for a short text, its length in the
-// low five (31: the length follows as a varint); for a truth value, the value.
-enum Kind : unsigned char { Null = 0, Text = 1, Real = 2, Integer = 3, Boolean = 4 };
+// low five (31: the length follows as a varint); for a truth value, the value. A double that is
+// exactly a whole number divided by 1, 10, 100, 1,000 or 10,000 (a rate such as 12.5) is kept as
+// that whole number in one to four bytes (Decimal): the low five bits hold the power of ten and
+// the byte count. Any other double keeps its eight bytes.
+enum Kind : unsigned char { Null = 0, Text = 1, Real = 2, Integer = 3, Boolean = 4, Decimal = 5 };
 constexpr unsigned char LongText = 31;
+constexpr double PowersOfTen[] = {1, 10, 100, 1000, 10000};
 
 unsigned char tag(Kind kind, unsigned small = 0) {
     return static_cast<unsigned char>((kind << 5) | small);
@@ -51,13 +55,46 @@ std::size_t getVarint(const unsigned char*& p) {
     return n;
 }
 
+// A double as a whole number over a power of ten, when that gives back exactly the same bits.
+struct DecimalForm {
+    unsigned power = 0;      // index into PowersOfTen
+    std::uint32_t bits = 0;  // the whole number, zigzag coded (sign in the lowest bit)
+    unsigned byteCount = 0;  // 0: the double has no such form
+};
+
+double decimalValue(std::int64_t whole, unsigned power) {
+    return static_cast<double>(whole) / PowersOfTen[power];
+}
+
+DecimalForm decimalForm(double d) {
+    DecimalForm form;
+    if (!std::isfinite(d) || std::fabs(d) >= 100000.0) {
+        return form;
+    }
+    for (unsigned power = 0; power < std::size(PowersOfTen); ++power) {
+        const std::int64_t whole = std::llround(d * PowersOfTen[power]);
+        const double back = decimalValue(whole, power);
+        if (std::memcmp(&back, &d, sizeof d) == 0) {  // bit for bit: -0.0 stays a double
+            form.power = power;
+            form.bits = static_cast<std::uint32_t>(whole < 0 ? ((-whole) << 1) - 1 : whole << 1);
+            form.byteCount = form.bits < 0x100       ? 1
+                             : form.bits < 0x10000   ? 2
+                             : form.bits < 0x1000000 ? 3
+                                                     : 4;
+            return form;
+        }
+    }
+    return form;
+}
+
 std::size_t encodedSize(const Value& v) {
     if (v.isText()) {
         const std::size_t n = v.bytes().size();
         return 1 + (n < LongText ? 0 : varintSize(n)) + n;
     }
     if (v.isReal()) {
-        return 1 + sizeof(double);
+        const DecimalForm form = decimalForm(v.realValue());
+        return 1 + (form.byteCount != 0 ? form.byteCount : sizeof(double));
     }
     if (v.isInteger()) {
         return 1 + sizeof(std::int64_t) + 1;
@@ -78,8 +115,16 @@ unsigned char* encode(unsigned char* p, const Value& v) {
         return p + bytes.size();
     }
     if (v.isReal()) {
-        *p++ = tag(Real);
         const double d = v.realValue();
+        const DecimalForm form = decimalForm(d);
+        if (form.byteCount != 0) {
+            *p++ = tag(Decimal, form.power * 4 + (form.byteCount - 1));
+            for (unsigned i = 0; i < form.byteCount; ++i) {
+                *p++ = static_cast<unsigned char>(form.bits >> (8 * i));
+            }
+            return p;
+        }
+        *p++ = tag(Real);
         std::memcpy(p, &d, sizeof d);
         return p + sizeof d;
     }
@@ -113,6 +158,9 @@ void skip(const unsigned char*& p) {
         case Real:
             p += sizeof(double);
             break;
+        case Decimal:
+            p += smallOf(t) % 4 + 1;
+            break;
         case Integer:
             p += sizeof(std::int64_t) + 1;
             break;
@@ -136,6 +184,16 @@ Value read(const unsigned char*& p) {
             p += sizeof d;
             return Value::real(d);
         }
+        case Decimal: {
+            const unsigned count = smallOf(t) % 4 + 1;
+            std::uint32_t bits = 0;
+            for (unsigned i = 0; i < count; ++i) {
+                bits |= std::uint32_t(*p++) << (8 * i);
+            }
+            const std::int64_t whole =
+                (bits & 1) != 0 ? -std::int64_t((bits + 1) >> 1) : std::int64_t(bits >> 1);
+            return Value::real(decimalValue(whole, smallOf(t) / 4));
+        }
         case Integer: {
             std::int64_t raw;
             std::memcpy(&raw, p, sizeof raw);
@@ -150,59 +208,102 @@ Value read(const unsigned char*& p) {
     }
 }
 
-}  // namespace
-
-PackedRow PackedRow::pack(const std::vector<Value>& values) {
+std::size_t bodySize(const std::vector<Value>& values) {
     std::size_t body = 0;
     for (const Value& v : values) {
         body += encodedSize(v);
     }
-    PackedRow row;
-    row.data_.reset(new unsigned char[varintSize(body) + body]);
-    unsigned char* p = putVarint(row.data_.get(), body);
+    return body;
+}
+
+}  // namespace
+
+std::size_t PackedRow::packedSize(const std::vector<Value>& values) {
+    const std::size_t body = bodySize(values);
+    return varintSize(body) + body;
+}
+
+unsigned char* PackedRow::packTo(unsigned char* out, const std::vector<Value>& values) {
+    unsigned char* p = putVarint(out, bodySize(values));
     for (const Value& v : values) {
         p = encode(p, v);
     }
+    return p;
+}
+
+PackedRow PackedRow::pack(const std::vector<Value>& values) {
+    auto* block = new unsigned char[packedSize(values)];
+    packTo(block, values);
+    PackedRow row;
+    row.bits_ = reinterpret_cast<std::uintptr_t>(block);
     return row;
 }
 
-std::size_t PackedRow::byteSize() const {
-    if (!data_) {
-        return 0;
-    }
-    const unsigned char* p = data_.get();
+PackedRow PackedRow::borrow(const unsigned char* bytes) {
+    PackedRow row;
+    row.bits_ = reinterpret_cast<std::uintptr_t>(bytes) | 1;
+    return row;
+}
+
+std::size_t PackedRow::sizeAt(const unsigned char* bytes) {
+    const unsigned char* p = bytes;
     const std::size_t n = getVarint(p);
-    return static_cast<std::size_t>(p - data_.get()) + n;
+    return static_cast<std::size_t>(p - bytes) + n;
+}
+
+void PackedRow::release() noexcept {
+    if (bits_ != 0 && !borrowed()) {
+        delete[] reinterpret_cast<unsigned char*>(bits_);
+    }
+    bits_ = 0;
+}
+
+PackedRow::~PackedRow() {
+    release();
+}
+
+std::size_t PackedRow::byteSize() const {
+    return bits_ == 0 ? 0 : sizeAt(bytes());
 }
 
 PackedRow::PackedRow(const PackedRow& other) {
-    if (other.data_) {
+    if (other.bits_ != 0) {
         const std::size_t n = other.byteSize();
-        data_.reset(new unsigned char[n]);
-        std::memcpy(data_.get(), other.data_.get(), n);
+        auto* block = new unsigned char[n];
+        std::memcpy(block, other.bytes(), n);
+        bits_ = reinterpret_cast<std::uintptr_t>(block);
     }
 }
 
 PackedRow& PackedRow::operator=(const PackedRow& other) {
     if (this != &other) {
         PackedRow copy(other);
-        data_ = std::move(copy.data_);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+PackedRow& PackedRow::operator=(PackedRow&& other) noexcept {
+    if (this != &other) {
+        release();
+        bits_ = other.bits_;
+        other.bits_ = 0;
     }
     return *this;
 }
 
 const unsigned char* PackedRow::payload() const {
-    const unsigned char* p = data_.get();
+    const unsigned char* p = bytes();
     getVarint(p);
     return p;
 }
 
 Value PackedRow::get(std::size_t column) const {
-    if (!data_) {
+    if (bits_ == 0) {
         return Value();
     }
     const unsigned char* p = payload();
-    const unsigned char* end = data_.get() + byteSize();
+    const unsigned char* end = bytes() + byteSize();
     for (std::size_t i = 0; i < column && p < end; ++i) {
         skip(p);
     }
@@ -211,11 +312,11 @@ Value PackedRow::get(std::size_t column) const {
 
 std::vector<Value> PackedRow::unpack() const {
     std::vector<Value> values;
-    if (!data_) {
+    if (bits_ == 0) {
         return values;
     }
     const unsigned char* p = payload();
-    const unsigned char* end = data_.get() + byteSize();
+    const unsigned char* end = bytes() + byteSize();
     while (p < end) {
         values.push_back(read(p));
     }
@@ -224,7 +325,7 @@ std::vector<Value> PackedRow::unpack() const {
 
 bool operator==(const PackedRow& a, const PackedRow& b) {
     const std::size_t n = a.byteSize();
-    return n == b.byteSize() && (n == 0 || std::memcmp(a.data_.get(), b.data_.get(), n) == 0);
+    return n == b.byteSize() && (n == 0 || std::memcmp(a.bytes(), b.bytes(), n) == 0);
 }
 
 }  // namespace plusitem::db

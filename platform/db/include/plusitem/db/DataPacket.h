@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "plusitem/db/PackedRow.h"
@@ -11,6 +12,8 @@ namespace plusitem::db {
 // in one request.
 struct DataPacket {
     std::vector<ColumnInfo> columns;
+    // The block the rows borrow their bytes from (RowBlockBuilder): it goes with them.
+    std::unique_ptr<unsigned char[]> storage;
     std::vector<PackedRow> rows;
 };
 
