@@ -7,6 +7,7 @@
 int runDialogLifeTest(int argc, char** argv);
 int runPlugInTest(int argc, char** argv);
 int runDialogWindowTest(int argc, char** argv);
+int runFaultInjectionTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         {"PlugInTest", runPlugInTest},
         {"DialogLifeTest", runDialogLifeTest},
         {"DialogWindowTest", runDialogWindowTest},
+        {"FaultInjectionTest", runFaultInjectionTest},
     };
     for (const auto& [name, run] : classes) {
         if (only == nullptr || std::strcmp(only, name) == 0) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 #include "plusitem/db/DriverLoader.h"
 #include "plusitem/db/Error.h"
@@ -190,6 +191,15 @@ void DirectLink::exec(const std::string& sql, const std::vector<Value>& params) 
     connection_->commit();
 }
 
+void DirectLink::hold(const std::string& sql, const std::vector<Value>& params) {
+    connection_->beginTransaction(plusitem::db::Isolation::ReadCommitted);
+    connection_->prepare(sql)->execute(params);
+}
+
+void DirectLink::release() {
+    connection_->rollback();
+}
+
 std::vector<std::vector<Value>> DirectLink::query(const std::string& sql,
                                                   const std::vector<Value>& params) {
     std::vector<std::vector<Value>> rows;
@@ -226,6 +236,30 @@ void TestConfig::writeStandard(const std::string& database, const std::string& e
 plusitem::db::ConfigLocator TestConfig::locator() const {
     // No per-user settings file: both files are found in the folder given as the program's.
     return plusitem::db::ConfigLocator(dir_ + "/no-settings.conf", dir_);
+}
+
+FaultInjection::FaultInjection() {
+    void* library = dlopen(PLUSITEM_FAULT_DRIVER, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (library == nullptr) {
+        throw std::runtime_error(std::string("cannot load the fault driver: ") + dlerror());
+    }
+    auto resolve = [library](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        if (function == nullptr) {
+            throw std::runtime_error(std::string("the fault driver lacks ") + name);
+        }
+    };
+    resolve(reset_, "plusitemFaultReset");
+    resolve(arm_, "plusitemFaultArm");
+    resolve(calls_, "plusitemFaultCalls");
+    resolve(fired_, "plusitemFaultFired");
+    resolve(message_, "plusitemFaultMessage");
+}
+
+void FaultInjection::useIn(const TestConfig& config) {
+    config.writeDrivers(std::string("[Interbase]\nLibraryName=") + PLUSITEM_FAULT_DRIVER +
+                        "\nVendorLib=libfbclient.so.2\nGetDriverFunc=getSQLDriverINTERBASE\n");
 }
 
 std::string errorOf(const std::function<void()>& f) {

@@ -69,6 +69,10 @@ class DirectLink {
     void exec(const std::string& sql, const std::vector<plusitem::db::Value>& params = {});
     std::vector<std::vector<plusitem::db::Value>> query(
         const std::string& sql, const std::vector<plusitem::db::Value>& params = {});
+    // Runs sql in a transaction that stays open, holding its row locks, until release() rolls
+    // it back (or the link goes).
+    void hold(const std::string& sql, const std::vector<plusitem::db::Value>& params = {});
+    void release();
 
   private:
     std::unique_ptr<plusitem::db::Driver> driver_;
@@ -90,6 +94,29 @@ class TestConfig {
 
   private:
     std::string dir_;
+};
+
+// The fault-injecting driver library (FaultDriver.h), loaded by the test itself so that it can
+// steer the library that the connection loads later by the same path.
+class FaultInjection {
+  public:
+    FaultInjection();  // throws std::runtime_error when the library cannot be loaded
+    // Points config's driver file at the fault driver (the connection file stays as written).
+    static void useIn(const TestConfig& config);
+
+    void reset() const { reset_(); }
+    void arm(const std::string& kind, int nth) const { arm_(kind.c_str(), nth); }
+    void disarm() const { arm_("", 0); }
+    int calls(const std::string& kind) const { return calls_(kind.c_str()); }
+    int fired() const { return fired_(); }
+    std::string message() const { return message_(); }
+
+  private:
+    void (*reset_)() = nullptr;
+    void (*arm_)(const char*, int) = nullptr;
+    int (*calls_)(const char*) = nullptr;
+    int (*fired_)() = nullptr;
+    const char* (*message_)() = nullptr;
 };
 
 // The message of the error f raises, or "no error".
