@@ -1,6 +1,7 @@
 # Warnings and optional sanitizers for every target of the project.
 option(PLUSITEM_WERROR "Treat warnings as errors" OFF)
 option(PLUSITEM_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(PLUSITEM_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
 
 function(plusitem_compiler_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
@@ -13,7 +14,15 @@ function(plusitem_compiler_options target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(PLUSITEM_ASAN)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Any undefined behaviour stops the program, so a test run cannot pass over a report.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all)
+  endif()
+  if(PLUSITEM_FUZZ)
+    # Coverage for libFuzzer everywhere; the fuzz targets themselves link its driver.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  clang libclang-rt-14-dev
   dpkg-dev fakeroot file lintian
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev

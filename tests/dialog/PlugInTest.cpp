@@ -147,7 +147,10 @@ class PlugInTest : public QObject {
         useConfiguration(config);
 
         long afterWarmUp = 0;
-        const int cycles = 12;
+        // The sanitizer run asks for many more cycles: its leak check sees what each one leaves.
+        const int cycles = qEnvironmentVariableIntValue("PLUSITEM_PLUGIN_CYCLES") > 0
+                               ? qEnvironmentVariableIntValue("PLUSITEM_PLUGIN_CYCLES")
+                               : 12;
         for (int i = 0; i < cycles; ++i) {
             PlugIn p;
             QVERIFY(p.load());
@@ -160,8 +163,14 @@ class PlugInTest : public QObject {
                 afterWarmUp = residentKiB();
             }
         }
+#ifndef __SANITIZE_ADDRESS__
+        // Under AddressSanitizer freed memory waits in its quarantine: the leak check, not the
+        // resident size, tells there.
         const long growth = residentKiB() - afterWarmUp;
         QVERIFY2(growth < 8 * 1024, qPrintable(QString("grew by %1 KiB").arg(growth)));
+#else
+        (void)afterWarmUp;
+#endif
     }
 };
 

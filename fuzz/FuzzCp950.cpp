@@ -1,0 +1,127 @@
+// Code page 950 text from anywhere (the database, a configuration file, the keyboard): the byte
+// cut, stepping character by character, the case-folded prefix match of the account search, the
+// conversion to and from Unicode at the widgets and what an edit box takes of an insertion.
+
+#include <QString>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "plusitem/db/Cp950.h"
+#include "plusitem/ui/Cp950.h"
+#include "plusitem/ui/InsertionFilter.h"
+
+using plusitem::db::Cp950;
+
+namespace {
+
+void require(bool ok) {
+    if (!ok) {
+        std::abort();
+    }
+}
+
+// Where the characters of text start, stepping with charLength: every step is 1 or 2 bytes and
+// the last one ends exactly at the end.
+std::string boundaries(const std::string& text) {
+    std::string starts(text.size() + 1, '\0');
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        starts[pos] = 1;
+        const std::size_t n = Cp950::charLength(text, pos);
+        require(n == 1 || n == 2);
+        pos += n;
+    }
+    require(pos == text.size());
+    starts[pos] = 1;
+    return starts;
+}
+
+std::string flipAsciiCase(const std::string& text, const std::string& starts) {
+    std::string flipped = text;
+    for (std::size_t i = 0; i < flipped.size(); ++i) {
+        const bool single = starts[i] && (i + 1 >= flipped.size() || starts[i + 1]);
+        char& c = flipped[i];
+        if (single && c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        } else if (single && c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return flipped;
+}
+
+bool wholeCharacters(const QString& s) {
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate()) {
+            if (i + 1 >= s.size() || !s[i + 1].isLowSurrogate()) {
+                return false;
+            }
+            ++i;
+        } else if (s[i].isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    const std::size_t limit = data[0];
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string starts = boundaries(text);
+
+    // The cut is the longest prefix of whole characters within the limit.
+    const std::string cut = Cp950::cut(text, limit);
+    require(cut.size() <= limit || (text.size() <= limit && cut == text));
+    require(text.compare(0, cut.size(), cut) == 0);
+    require(starts[cut.size()] == 1);
+    if (cut.size() < text.size()) {
+        require(cut.size() + Cp950::charLength(text, cut.size()) > limit);
+    }
+
+    // A text begins with each of its cuts, whatever the case of its single-byte letters.
+    require(Cp950::startsWithIgnoringCase(text, cut));
+    require(Cp950::startsWithIgnoringCase(text, flipAsciiCase(cut, boundaries(cut))));
+    require(Cp950::startsWithIgnoringCase(text, ""));
+    if (!cut.empty() && cut.size() < text.size()) {
+        require(!Cp950::startsWithIgnoringCase(cut, text));
+    }
+
+    // At the widgets: every byte sequence converts; text that converts back comes back exactly.
+    const QString shown = plusitem::ui::Cp950::toUnicode(text);
+    require(wholeCharacters(shown));
+    if (!shown.contains(QChar(0xFFFD))) {
+        const auto back = plusitem::ui::Cp950::fromUnicode(shown);
+        require(back.has_value());
+        require(plusitem::ui::Cp950::toUnicode(*back) == shown);
+    }
+    const QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (const auto bytes = plusitem::ui::Cp950::fromUnicode(typed)) {
+        require(plusitem::ui::Cp950::toUnicode(*bytes) == typed);
+        require(plusitem::ui::Cp950::byteLength(typed) == static_cast<int>(bytes->size()));
+    }
+
+    // An edit box with a byte limit takes whole characters only, never past the limit.
+    plusitem::ui::InsertionFilter filter;
+    filter.setByteLimit(static_cast<int>(limit % 64));
+    const QString current = shown.left(static_cast<qsizetype>(limit % 7));
+    const QString taken = filter.accepted(current, 0, 0, typed);
+    require(wholeCharacters(taken));
+    // What it takes is what was inserted less refused characters, in the same order.
+    qsizetype from = 0;
+    for (QChar c : taken) {
+        from = typed.indexOf(c, from);
+        require(from >= 0);
+        ++from;
+    }
+    if (filter.byteLimit() > 0) {
+        require(plusitem::ui::InsertionFilter::byteLength(current + taken) <= filter.byteLimit() ||
+                taken.isEmpty());
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer target for a number of seconds: fuzz.sh TARGET SECONDS [libFuzzer options].
+# TARGET is config, cp950, number or rows. The targets are built with clang in build-fuzz/ (or
+# $PLUSITEM_FUZZ_BUILD_DIR). The committed seeds in fuzz/corpus/TARGET are read, never written:
+# new inputs go to the build folder, and an input that fails is saved there as crash-* or
+# leak-*, to be added to the seeds once its fault is repaired.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${PLUSITEM_FUZZ_BUILD_DIR:-$root/build-fuzz}
+target=${1:?usage: fuzz.sh TARGET SECONDS [libFuzzer options]}
+seconds=${2:?usage: fuzz.sh TARGET SECONDS [libFuzzer options]}
+shift 2
+
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPLUSITEM_FUZZ=ON -DPLUSITEM_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j2 --target "fuzz_$target" >/dev/null
+
+work="$build/fuzz/corpus-$target"
+mkdir -p "$work" "$build/fuzz/artifacts"
+cd "$build/fuzz"
+# Leaks are failures too; any sanitizer report ends the run with an error.
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+  "./fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$build/fuzz/artifacts/$target-" \
+  "$@" "$work" "$root/fuzz/corpus/$target"
