@@ -80,10 +80,10 @@ TEST(PackedRow, EveryDoubleComesBackBitForBit) {
     }
 }
 
-// Rows packed into one block as a load does, across the pieces it fills on the way, with rows of
-// odd sizes and one larger than a piece: each row borrowed from the block holds the same values
+// Rows packed as a load packs them, across the pieces it fills on the way, with rows of
+// odd sizes and one larger than a piece: each row borrowed from the pieces holds the same values
 // as a row packed on its own, and a copy owns its bytes.
-TEST(PackedRow, RowsOfALoadBorrowTheirBytesFromOneBlock) {
+TEST(PackedRow, RowsOfALoadBorrowTheirBytesFromItsPieces) {
     std::vector<std::vector<Value>> loaded;
     for (int i = 0; i < 20000; ++i) {
         loaded.push_back({Value::text(std::string(i % 7, 'a' + i % 26)), Value::real(i / 10.0),
@@ -95,7 +95,7 @@ TEST(PackedRow, RowsOfALoadBorrowTheirBytesFromOneBlock) {
         builder.add(values);
     }
     std::vector<PackedRow> rows;
-    std::unique_ptr<unsigned char[]> block = builder.finish(rows);
+    plusitem::db::RowStorage storage = builder.finish(rows);
     ASSERT_EQ(rows.size(), loaded.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         ASSERT_EQ(rows[i].unpack(), loaded[i]) << i;
@@ -104,11 +104,11 @@ TEST(PackedRow, RowsOfALoadBorrowTheirBytesFromOneBlock) {
     PackedRow copy = rows[3];
     PackedRow moved = std::move(rows[4]);
     rows.clear();
-    block.reset();
+    storage.clear();
     EXPECT_EQ(copy.unpack(), loaded[3]);
-    (void)moved;  // a moved borrowed row frees nothing of the block's
+    (void)moved;  // a moved borrowed row frees nothing of the pieces
 
     std::vector<PackedRow> none;
-    EXPECT_EQ(plusitem::db::RowBlockBuilder().finish(none), nullptr);
+    EXPECT_TRUE(plusitem::db::RowBlockBuilder().finish(none).empty());
     EXPECT_TRUE(none.empty());
 }

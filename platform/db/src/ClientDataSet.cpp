@@ -249,7 +249,7 @@ void ClientDataSet::open() {
         resync();
     } catch (...) {
         rows_.clear();
-        rowStorage_.reset();
+        rowStorage_.clear();
         window_.clear();
         current_ = -1;
         eof_ = true;
@@ -263,7 +263,7 @@ void ClientDataSet::close() {
         return;
     }
     rows_.clear();
-    rowStorage_.reset();
+    rowStorage_.clear();
     log_.clear();
     editBuffer_.clear();
     window_.clear();

@@ -35,38 +35,36 @@ void RowBlockBuilder::add(const std::vector<Value>& values) {
     ++rows_;
 }
 
-std::unique_ptr<unsigned char[]> RowBlockBuilder::finish(std::vector<PackedRow>& rows) {
-    std::size_t total = 0;
-    for (const Piece& piece : pieces_) {
-        total += piece.used;
+RowStorage RowBlockBuilder::finish(std::vector<PackedRow>& rows) {
+    if (!pieces_.empty()) {
+        // The last piece is mostly empty: only what it holds is kept.
+        Piece& last = pieces_.back();
+        auto exact =
+            std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(last.used, 1));
+        std::memcpy(exact.get(), last.bytes.get(), last.used);
+        last.bytes = std::move(exact);
     }
-    std::unique_ptr<unsigned char[]> block;
-    if (total > 0) {
-        block = std::make_unique_for_overwrite<unsigned char[]>(total);
-        unsigned char* out = block.get();
-        for (Piece& piece : pieces_) {
-            std::memcpy(out, piece.bytes.get(), piece.used);
-            out += piece.used;
-            piece.bytes.reset();  // each piece goes back as soon as it is copied
-        }
-    }
-    const std::size_t transient = pieces_.size() * PieceSize;
-    pieces_.clear();
-
+    RowStorage storage;
+    storage.reserve(pieces_.size());
     rows.reserve(rows.size() + rows_);
-    const unsigned char* p = block.get();
-    const unsigned char* end = p + total;
-    while (p < end) {
-        rows.push_back(PackedRow::borrow(p));
-        p += even(PackedRow::sizeAt(p));
+    for (Piece& piece : pieces_) {
+        const unsigned char* p = piece.bytes.get();
+        const unsigned char* end = p + piece.used;
+        while (p < end) {
+            rows.push_back(PackedRow::borrow(p));
+            p += even(PackedRow::sizeAt(p));
+        }
+        storage.push_back(std::move(piece.bytes));
     }
+    pieces_.clear();
     rows_ = 0;
 #if defined(__GLIBC__)
-    if (transient > TrimAbove) {
+    // What the load freed on the way (the last piece's empty room among it) goes back.
+    if (storage.size() * PieceSize > TrimAbove) {
         malloc_trim(0);
     }
 #endif
-    return block;
+    return storage;
 }
 
 }  // namespace plusitem::db

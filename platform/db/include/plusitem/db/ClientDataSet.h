@@ -170,7 +170,7 @@ class ClientDataSet {
     DataSetState state_ = DataSetState::Inactive;
     std::vector<ColumnInfo> columns_;
     // The loaded rows' bytes: rows_ borrow from it (edited rows own theirs).
-    std::unique_ptr<unsigned char[]> rowStorage_;
+    RowStorage rowStorage_;
     std::vector<StoredRow> rows_;
     std::uint32_t nextRowId_ = 1;
     int current_ = -1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plusitem/db/PackedRow.h"
+#include "plusitem/db/RowBlock.h"
 #include "plusitem/db/Value.h"
 
 namespace plusitem::db {
@@ -12,8 +13,8 @@ namespace plusitem::db {
 // in one request.
 struct DataPacket {
     std::vector<ColumnInfo> columns;
-    // The block the rows borrow their bytes from (RowBlockBuilder): it goes with them.
-    std::unique_ptr<unsigned char[]> storage;
+    // The memory the rows borrow their bytes from (RowBlockBuilder): it goes with them.
+    RowStorage storage;
     std::vector<PackedRow> rows;
 };
 

@@ -9,17 +9,20 @@
 
 namespace plusitem::db {
 
-// Loaded rows packed one after another as they are fetched: first into pieces of a fixed size,
-// at the end into one block of exactly their size from which every row is borrowed. A load costs
-// no allocation per row, copies nothing as it grows, and gives back what it used on the way.
+// The pieces of memory that the rows of a load borrow their bytes from.
+using RowStorage = std::vector<std::unique_ptr<unsigned char[]>>;
+
+// Loaded rows packed one after another as they are fetched, into pieces of a fixed size that
+// then hold them for good (the last one cut to what it holds): a load costs no allocation per
+// row, copies nothing as it grows, and gives back what it used on the way.
 class RowBlockBuilder {
   public:
     void add(const std::vector<Value>& values);
     std::size_t rowCount() const { return rows_; }
 
-    // Appends a row borrowing from the block for every row added and hands the block over; it
-    // must outlive the rows. Null when no row was added.
-    std::unique_ptr<unsigned char[]> finish(std::vector<PackedRow>& rows);
+    // Appends a row borrowing from the pieces for every row added and hands the pieces over;
+    // they must outlive the rows. Empty when no row was added.
+    RowStorage finish(std::vector<PackedRow>& rows);
 
   private:
     struct Piece {
