@@ -2,7 +2,13 @@
 
 #include <malloc.h>
 
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 #include "TestSupport.h"
 
@@ -44,13 +50,62 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+namespace {
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+Stopwatch::Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(processCpuMs()) {}
+
+double Stopwatch::wallMs() const {
+    return millisecondsSince(wall_);
+}
+
+double Stopwatch::cpuMs() const {
+    return processCpuMs() - cpu_;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+std::string spread(std::vector<double> values, int decimals) {
+    if (values.empty()) {
+        return "-";
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "%.*f (%.*f–%.*f)", decimals, median(values), decimals, *low,
+                  decimals, *high);
+    return text;
+}
+
 std::size_t heapInUse() {
-    return mallinfo2().uordblks;
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // blocks of their own (mmap) count too
+}
+
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void returnFreeMemory() {
+    malloc_trim(0);
 }
 
 }  // namespace plusitem::bench

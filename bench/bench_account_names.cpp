@@ -1,17 +1,20 @@
-// Re-reading a window of 20 item records: one account-name look-up per record. Embedded, and
-// through the Firebird server on PLUSITEM_FB_SERVER (skipped when it is not set).
+// A window of 20 item records (a grid of 20 rows): re-reading it, one account-name look-up per
+// record, and posting one change with the window's two re-reads. Embedded, and through the
+// Firebird server on PLUSITEM_FB_SERVER (skipped when it is not set), where a relay counts the
+// round trips on the wire.
 // Usage: bench_account_names [re-reads]
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "RoundTripCounter.h"
 #include "TestSupport.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/db/DataLink.h"
-#include "plusitem/db/DriverLoader.h"
 
 using namespace plusitem;
 using Clock = std::chrono::steady_clock;
@@ -19,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int Window = 20;
+constexpr int Posts = 25;
+constexpr int CountedRounds = 20;
 
 // A grid that shows twenty rows.
 class TwentyRows : public db::DataLink {
@@ -26,88 +31,81 @@ class TwentyRows : public db::DataLink {
     TwentyRows() { setBufferCount(Window); }
 };
 
-void measure(const char* where, const test::TestConfig& config, int rereads) {
-    data::PlusItemData data(config.locator());
+// The dialog's data with a grid of twenty rows, loaded.
+struct Dialog {
+    data::PlusItemData data;
     TwentyRows grid;
-    grid.setDataSource(&data.DataSource1);
     int lookUps = 0;
-    data.SQLConnection1.setTraceHandler([&](const std::string& sql, const std::vector<db::Value>&) {
-        lookUps += sql.rfind("select first 1", 0) == 0 ? 1 : 0;
-    });
-    data.loaded();
-    data.CDS_PlusItem.First();  // warm
-    std::vector<double> times;
-    lookUps = 0;
+    explicit Dialog(const test::TestConfig& config) : data(config.locator()) {
+        grid.setDataSource(&data.DataSource1);
+        data.SQLConnection1.setTraceHandler(
+            [this](const std::string& sql, const std::vector<db::Value>&) {
+                lookUps += sql.rfind("select first 1", 0) == 0 ? 1 : 0;
+            });
+        data.loaded();
+        data.CDS_PlusItem.First();  // warm: every statement prepared
+    }
+    void post(int i) {
+        data.CDS_PlusItem.Edit();
+        data.CDS_PlusItemITEM_REMARK.setAsString("rep " + std::to_string(i));
+        data.CDS_PlusItem.Post();
+    }
+};
+
+void measure(const char* where, const test::TestConfig& config, const test::TestConfig* counted,
+             bench::RoundTripCounter* counter, int rereads) {
+    Dialog dialog(config);
+    std::vector<double> reread, post;
+    dialog.lookUps = 0;
     for (int i = 0; i < rereads; ++i) {
         const auto start = Clock::now();
-        data.CDS_PlusItem.First();  // re-reads the whole window
-        times.push_back(bench::millisecondsSince(start));
+        dialog.data.CDS_PlusItem.First();  // re-reads the whole window
+        reread.push_back(bench::millisecondsSince(start));
     }
-    const double ms = bench::median(times);
-    std::printf("| %s | %d | %.1f | %.3f | %.1f |\n", where, lookUps / rereads,
-                double(lookUps) / rereads, ms, 1000 * ms / Window);
-}
+    const double lookUps = double(dialog.lookUps) / rereads;
+    for (int i = 0; i < Posts; ++i) {
+        const auto start = Clock::now();
+        dialog.post(i);
+        post.push_back(bench::millisecondsSince(start));
+    }
 
-// The same twenty look-ups through the bare driver: each in a short read transaction of its own
-// (as reads outside a transaction run today), and all inside one transaction that is already open
-// (what a read transaction kept open between look-ups would cost).
-void bareLookUps(const char* where, const std::string& database, const std::string& user,
-                 const std::string& password, int rereads) {
-    auto entry = db::DriverLoader::load(PLUSITEM_FB_DRIVER, "getSQLDriverINTERBASE", {});
-    db::Driver* raw = nullptr;
-    if (entry("libfbclient.so.2", "", &raw) != 0 || raw == nullptr) {
-        return;
+    std::string tripsPerName = "none (in process)", tripsPerPost = "none (in process)";
+    if (counted != nullptr && counter != nullptr) {
+        Dialog relayed(*counted);
+        long before = counter->roundTrips();
+        for (int i = 0; i < CountedRounds; ++i) {
+            relayed.data.CDS_PlusItem.First();
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f",
+                      double(counter->roundTrips() - before) / (CountedRounds * Window));
+        tripsPerName = text;
+        before = counter->roundTrips();
+        for (int i = 0; i < CountedRounds; ++i) {
+            relayed.post(i);
+        }
+        std::snprintf(text, sizeof text, "%.1f",
+                      double(counter->roundTrips() - before) / CountedRounds);
+        tripsPerPost = text;
     }
-    std::unique_ptr<db::Driver> driver(raw);
-    auto link = driver->createConnection();
-    db::DriverOptions options;
-    options.serverCharSet = "BIG_5";
-    options.sqlDialect = 3;
-    link->connect(database, user, password, options);
-    auto statement = link->prepare("select first 1 ACC_NAME from ACC_KIND where ACC_NO = ?");
-    auto window = [&] {
-        std::vector<db::Value> row;
-        for (int i = 0; i < Window; ++i) {
-            auto cursor = statement->open({db::Value::text(std::to_string(4101 + i))});
-            cursor->fetch(row);
-        }
-    };
-    for (const bool open : {false, true}) {
-        if (open) {
-            link->beginTransaction(db::Isolation::ReadCommitted);
-        }
-        window();
-        std::vector<double> times;
-        for (int i = 0; i < rereads; ++i) {
-            const auto start = Clock::now();
-            window();
-            times.push_back(bench::millisecondsSince(start));
-        }
-        const double ms = bench::median(times);
-        std::printf("| %s, bare driver, %s | %d | %d | %.3f | %.1f |\n", where,
-                    open ? "one open transaction" : "short transaction each", Window, Window, ms,
-                    1000 * ms / Window);
-        if (open) {
-            link->commit();
-        }
-    }
-    statement.reset();
-    link->disconnect();
+    std::printf("| %s | %.0f | %s | %.1f | %s | %s | %s |\n", where, lookUps,
+                bench::spread(reread, 3).c_str(), 1000 * bench::median(reread) / Window,
+                tripsPerName.c_str(), bench::spread(post, 2).c_str(), tripsPerPost.c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rereads = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int rereads = argc > 1 ? std::atoi(argv[1]) : 300;
     std::printf(
-        "| database | records in window | look-ups per re-read | re-read ms (median) | "
-        "µs per name |\n|---|---|---|---|---|\n");
+        "| database | look-ups per re-read | window re-read ms | µs per name | round trips per "
+        "name | post one change ms | round trips per post |\n|---|---|---|---|---|---|---|\n");
     {
         test::TestDatabase database("names", bench::itemRowsSql(1000));
         test::TestConfig config("names");
         config.writeStandard(database.path());
-        measure("embedded", config, rereads);
-        bareLookUps("embedded", database.path(), "SYSDBA", "", rereads);
+        measure("embedded", config, nullptr, nullptr, rereads);
     }
     const test::ServerSettings server = test::serverSettings();
     if (server.host.empty()) {
@@ -124,8 +122,9 @@ int main(int argc, char** argv) {
     unsetenv("ISC_USER");
     test::TestConfig config("names-server");
     config.writeStandard(database.connectString(), "", server.user, server.password);
-    measure("server 127.0.0.1", config, rereads);
-    bareLookUps("server 127.0.0.1", database.connectString(), server.user, server.password,
-                rereads);
+    bench::RoundTripCounter counter(server.host, 3050);
+    test::TestConfig relayed("names-relayed");
+    relayed.writeStandard(counter.connectString(database.path()), "", server.user, server.password);
+    measure("server 127.0.0.1", config, &relayed, &counter, rereads);
     return 0;
 }

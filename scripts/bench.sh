@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The benchmark command: builds a Release build with the benchmarks in build-bench/ (or
+# $PLUSITEM_BENCH_DIR), starts the Firebird server the server figures need (or uses the one that
+# already listens on 127.0.0.1:3050), runs every benchmark and prints their tables, and stops
+# what it started. Never part of the test run.
+#
+#   bash scripts/bench.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${PLUSITEM_BENCH_DIR:-$root/build-bench}
+
+bash "$root/scripts/install-deps.sh" >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPLUSITEM_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target bench_record_set bench_account_names plusitem_firebird >/dev/null
+bin="$build/bin"
+
+# Embedded Firebird keeps its lock files here; the benchmarks' databases live in the build.
+export FIREBIRD_LOCK="$build/tests/fblock"
+mkdir -p "$FIREBIRD_LOCK" "$build/tests/tmp"
+pidfile="$build/bench-firebird-server.pid"
+bash "$root/scripts/firebird-server.sh" start "$pidfile"
+trap 'bash "$root/scripts/firebird-server.sh" stop "$pidfile"' EXIT
+export PLUSITEM_FB_SERVER=127.0.0.1
+
+echo "Release build, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start."
+echo "Figures: median (lowest–highest) of the repetitions inside one run."
+echo
+echo "## Opening the item record set (embedded)"
+echo
+"$bin/bench_record_set"
+echo
+echo "## A window of 20 account names, and posting one change"
+echo
+"$bin/bench_account_names"
+echo
+echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
