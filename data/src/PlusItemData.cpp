@@ -1,6 +1,7 @@
 #include "plusitem/data/PlusItemData.h"
 
 #include "plusitem/data/AccountSearch.h"
+#include "plusitem/db/Cp950.h"
 
 namespace plusitem::data {
 
@@ -63,6 +64,9 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
     SQL_AccKind.setCommandText("select * from ACC_KIND\r\norder by ACC_NO");
     SQLQuery1.setKeepPrepared(true);  // one statement, executed once per account name
 
+    // ITEM_ID is the table's unique key: a refused write finds its row again by it.
+    DSP_PlusItem.setKeyFields({"ITEM_ID"});
+
     auto lookup = [this](const std::string& name) { return findProvider(name); };
     CDS_PlusItem.setProviderName("DSP_PlusItem");
     CDS_PlusItem.setProviderLookup(lookup);
@@ -116,10 +120,14 @@ void PlusItemData::CDS_PlusItemAfterDelete(db::ClientDataSet&) {
 }
 
 void PlusItemData::CDS_PlusItemCalcFields(db::ClientDataSet&) {
+    CDS_PlusItemACC_NAME.setAsString(accountName(CDS_PlusItemACC_NO.asString()));
+}
+
+std::string PlusItemData::accountName(const std::string& accNo) {
     SQLQuery1.close();
     SQLQuery1.setCommandText(AccountNameSql);  // the same text: stays prepared
     // An item without an account number looks for the empty text, not for no value.
-    SQLQuery1.setParams({db::Value::text(CDS_PlusItemACC_NO.asString())});
+    SQLQuery1.setParams({db::Value::text(accNo)});
     SQLQuery1.open();
     std::vector<db::Value> row;
     std::string name;
@@ -128,7 +136,24 @@ void PlusItemData::CDS_PlusItemCalcFields(db::ClientDataSet&) {
     }
     // Closed at once, so no read stays open between two computations.
     SQLQuery1.close();
-    CDS_PlusItemACC_NAME.setAsString(name);  // cut to 30 bytes, never inside a character
+    return name;  // the field cuts it to 30 bytes, never inside a character
+}
+
+std::vector<db::ConflictLine> PlusItemData::conflictLines(
+    const std::vector<const db::Field*>& fields, const db::Conflict& conflict) {
+    return db::ConflictLines::of(
+        fields, conflict, [this](const db::Field& field, const std::vector<db::Value>& row) {
+            if (&field != &CDS_PlusItemACC_NAME) {
+                return std::string();
+            }
+            const int column = CDS_PlusItemACC_NO.columnIndex();
+            const std::string accNo =
+                column >= 0 && static_cast<std::size_t>(column) < row.size()
+                    ? CDS_PlusItemACC_NO.textOf(row[static_cast<std::size_t>(column)])
+                    : std::string();
+            return db::Cp950::cut(accountName(accNo),
+                                  static_cast<std::size_t>(CDS_PlusItemACC_NAME.size()));
+        });
 }
 
 void PlusItemData::wwDBLookupCombo1BeforeDropDown() {

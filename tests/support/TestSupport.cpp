@@ -192,12 +192,18 @@ void DirectLink::exec(const std::string& sql, const std::vector<Value>& params) 
 }
 
 void DirectLink::hold(const std::string& sql, const std::vector<Value>& params) {
-    connection_->beginTransaction(plusitem::db::Isolation::ReadCommitted);
+    if (!holding_) {
+        connection_->beginTransaction(plusitem::db::Isolation::ReadCommitted);
+        holding_ = true;
+    }
     connection_->prepare(sql)->execute(params);
 }
 
 void DirectLink::release() {
-    connection_->rollback();
+    if (holding_) {
+        holding_ = false;
+        connection_->rollback();
+    }
 }
 
 std::vector<std::vector<Value>> DirectLink::query(const std::string& sql,

@@ -70,13 +70,15 @@ class DirectLink {
     std::vector<std::vector<plusitem::db::Value>> query(
         const std::string& sql, const std::vector<plusitem::db::Value>& params = {});
     // Runs sql in a transaction that stays open, holding its row locks, until release() rolls
-    // it back (or the link goes).
+    // it back (or the link goes). Further holds join the open transaction; release() without
+    // one does nothing.
     void hold(const std::string& sql, const std::vector<plusitem::db::Value>& params = {});
     void release();
 
   private:
     std::unique_ptr<plusitem::db::Driver> driver_;
     std::unique_ptr<plusitem::db::DriverConnection> connection_;
+    bool holding_ = false;
 };
 
 // Writes dbxconnections.ini and dbxdrivers.ini into a folder that stands for the host program's

@@ -30,6 +30,12 @@ constexpr std::array<ISC_STATUS, 8> kDatabaseUnavailable = {
     isc_io_error, isc_io_open_err,   isc_io_access_err, isc_unavailable,
     isc_shutdown, isc_bad_db_format, isc_wrong_ods,     isc_att_shutdown};
 
+// Refused writes the user can resolve: a duplicate in a unique index or key, and a row another
+// transaction holds (no wait, a deadlock or update conflict after the wait, the lock wait's end).
+constexpr std::array<ISC_STATUS, 2> kDuplicateKey = {isc_unique_key_violation, isc_no_dup};
+constexpr std::array<ISC_STATUS, 4> kLocked = {isc_lock_conflict, isc_deadlock, isc_update_conflict,
+                                               isc_lock_timeout};
+
 template <std::size_t N>
 bool contains(const std::array<ISC_STATUS, N>& codes, ISC_STATUS code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -68,6 +74,21 @@ int ErrorMapping::codeOf(const ISC_STATUS* status, Phase phase) {
     return code;
 }
 
+db::Refusal ErrorMapping::refusalOf(const ISC_STATUS* status) {
+    db::Refusal refusal = db::Refusal::None;
+    forEachCode(status, [&](ISC_STATUS gds) {
+        if (refusal != db::Refusal::None) {
+            return;
+        }
+        if (contains(kDuplicateKey, gds)) {
+            refusal = db::Refusal::DuplicateKey;
+        } else if (contains(kLocked, gds)) {
+            refusal = db::Refusal::Locked;
+        }
+    });
+    return refusal;
+}
+
 std::string ErrorMapping::messageOf(const ClientApi& api, const ISC_STATUS* status) {
     std::string message;
     const ISC_STATUS* cursor = status;
@@ -82,7 +103,7 @@ std::string ErrorMapping::messageOf(const ClientApi& api, const ISC_STATUS* stat
 }
 
 db::DriverError ErrorMapping::toError(const ClientApi& api, const ISC_STATUS* status, Phase phase) {
-    return db::DriverError(codeOf(status, phase), messageOf(api, status));
+    return db::DriverError(codeOf(status, phase), messageOf(api, status), refusalOf(status));
 }
 
 }  // namespace plusitem::firebird

@@ -18,6 +18,8 @@ class ErrorMapping {
     static bool failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
     // The driver code for a status vector (driver_code::None when no code fits).
     static int codeOf(const ISC_STATUS* status, Phase phase);
+    // What kind of refused write the status reports (Refusal::None for any other failure).
+    static db::Refusal refusalOf(const ISC_STATUS* status);
     // Every line of the status, as fb_interpret writes it, joined by CR LF.
     static std::string messageOf(const ClientApi& api, const ISC_STATUS* status);
     static db::DriverError toError(const ClientApi& api, const ISC_STATUS* status, Phase phase);

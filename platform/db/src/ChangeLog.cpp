@@ -30,10 +30,11 @@ void ChangeLog::recordModify(std::uint32_t rowId, const PackedRow& stored, Packe
     pending->newValues = std::move(newValues);
 }
 
-void ChangeLog::recordDelete(std::uint32_t rowId, const PackedRow& stored) {
+void ChangeLog::recordDelete(std::uint32_t rowId, const PackedRow& stored,
+                             std::uint32_t followingRowId) {
     Change* pending = find(rowId);
     if (pending == nullptr) {
-        changes_.push_back(Change{ChangeKind::Delete, rowId, stored, PackedRow()});
+        changes_.push_back(Change{ChangeKind::Delete, rowId, stored, PackedRow(), followingRowId});
         return;
     }
     if (pending->kind == ChangeKind::Insert) {
@@ -42,6 +43,22 @@ void ChangeLog::recordDelete(std::uint32_t rowId, const PackedRow& stored) {
     }
     pending->kind = ChangeKind::Delete;
     pending->newValues = PackedRow();
+    pending->followingRowId = followingRowId;
+}
+
+void ChangeLog::drop(std::uint32_t rowId) {
+    if (Change* pending = find(rowId)) {
+        changes_.erase(changes_.begin() + (pending - changes_.data()));
+    }
+}
+
+void ChangeLog::rewrite(std::uint32_t rowId, ChangeKind kind, PackedRow oldValues,
+                        PackedRow newValues) {
+    if (Change* pending = find(rowId)) {
+        pending->kind = kind;
+        pending->oldValues = std::move(oldValues);
+        pending->newValues = std::move(newValues);
+    }
 }
 
 void ChangeLog::removeApplied(const std::vector<std::size_t>& applied) {

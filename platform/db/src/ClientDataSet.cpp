@@ -651,7 +651,7 @@ void ClientDataSet::Delete() {
     notify(DataEvent::CheckBrowseMode);
     const bool wasEdit = state_ == DataSetState::Edit;
     const auto at = static_cast<std::size_t>(current_);
-    log_.recordDelete(rows_[at].id, rows_[at].values);
+    log_.recordDelete(rows_[at].id, rows_[at].values, at + 1 < rows_.size() ? rows_[at + 1].id : 0);
     rows_.erase(rows_.begin() + current_);
     editBuffer_.clear();
     modified_ = false;
@@ -672,6 +672,9 @@ void ClientDataSet::Delete() {
 void ClientDataSet::Refresh() {
     checkActive();
     checkBrowseMode();
+    if (resolver_ != nullptr && !log_.empty()) {
+        ApplyUpdates(0);  // each refused change is settled; going back stops the refresh here
+    }
     try {
         if (!log_.empty()) {
             fail("Must apply updates before refreshing data");
@@ -703,23 +706,200 @@ int ClientDataSet::ApplyUpdates(int maxErrors) {
     if (log_.empty()) {
         return 0;
     }
-    ApplyResult result;
+    std::optional<std::string> failure;
     try {
-        result = provider().applyUpdates(columns_, log_.changes(), maxErrors);
+        failure = writeChangeLog(maxErrors);
+    } catch (const Abort&) {
+        resyncQuietly();
+        notify(DataEvent::DataSetChange);
+        throw;
     } catch (const Error& e) {
+        resyncQuietly();  // rows settled before the failure are shown as they are now
+        notify(DataEvent::DataSetChange);
         throw Error(trimmedMessage(e.what()));
-    }
-    if (result.errorCount == 0) {
-        log_.clear();
-    } else {
-        log_.removeApplied(result.applied);
     }
     resync();
     notify(DataEvent::DataSetChange);
-    if (result.errorCount > 0) {
-        throw Error(trimmedMessage(result.firstError));
+    if (failure) {
+        throw Error(trimmedMessage(*failure));
     }
     return 0;
+}
+
+// Sends the change log until it is written or a failure stays; after a refused change is settled
+// the rest is sent again. Returns the message of the failure that stays.
+std::optional<std::string> ClientDataSet::writeChangeLog(int maxErrors) {
+    for (;;) {
+        const ApplyResult result = provider().applyUpdates(columns_, log_.changes(), maxErrors);
+        if (result.errorCount == 0) {
+            log_.clear();
+            return std::nullopt;
+        }
+        std::optional<Change> refusedChange;
+        if (result.refused) {
+            refusedChange = log_.changes().at(result.refused->index);
+        }
+        log_.removeApplied(result.applied);
+        if (!refusedChange ||
+            !settle(*refusedChange, *result.refused, trimmedMessage(result.firstError))) {
+            return result.firstError;
+        }
+        if (log_.empty()) {
+            return std::nullopt;
+        }
+    }
+}
+
+// True when the refused change is settled and the log may be sent again.
+bool ClientDataSet::settle(const Change& change, const RefusedChange& refused,
+                           const std::string& message) {
+    if (refused.reason == ConflictReason::Deleted && change.kind == ChangeKind::Delete) {
+        log_.drop(change.rowId);  // gone already: what we asked for
+        return true;
+    }
+    if (resolver_ == nullptr) {
+        return false;
+    }
+    Conflict conflict;
+    conflict.reason = refused.reason;
+    conflict.kind = change.kind;
+    conflict.message = message;
+    if (change.kind != ChangeKind::Insert) {
+        conflict.loaded = change.oldValues.unpack();
+    }
+    if (change.kind != ChangeKind::Delete) {
+        conflict.mine = change.newValues.unpack();
+    }
+    conflict.current = refused.current;
+
+    standOn(placeOf(change));
+    ConflictAnswer answer = resolver_->resolve(conflict);
+    if (answer == ConflictAnswer::KeepMine && !conflict.canKeepMine()) {
+        answer = ConflictAnswer::GoBack;
+    }
+    switch (answer) {
+        case ConflictAnswer::KeepMine:
+            keepMine(change, conflict);
+            break;
+        case ConflictAnswer::TakeDatabase:
+            takeDatabase(change, conflict.current);
+            break;
+        case ConflictAnswer::GoBack:
+            throw Abort();
+    }
+    return true;
+}
+
+void ClientDataSet::keepMine(const Change& change, const Conflict& conflict) {
+    switch (conflict.reason) {
+        case ConflictReason::Changed:
+            if (!conflict.current || change.kind == ChangeKind::Insert) {
+                return;  // nothing to merge onto: sent again as it is
+            }
+            if (change.kind == ChangeKind::Delete) {
+                // The row as it is now, found by the values shown.
+                log_.rewrite(change.rowId, ChangeKind::Delete, PackedRow::pack(*conflict.current),
+                             PackedRow());
+                return;
+            }
+            {
+                // The fields we changed, onto the row as the database holds it now.
+                std::vector<Value> merged = *conflict.current;
+                for (std::size_t i = 0; i < merged.size(); ++i) {
+                    const Value mine = i < conflict.mine.size() ? conflict.mine[i] : Value();
+                    const Value loaded = i < conflict.loaded.size() ? conflict.loaded[i] : Value();
+                    if (!(mine == loaded)) {
+                        merged[i] = mine;
+                    }
+                }
+                PackedRow current = PackedRow::pack(*conflict.current);
+                PackedRow packed = PackedRow::pack(merged);
+                if (const int at = rowIndexOf(change.rowId); at >= 0) {
+                    rows_[static_cast<std::size_t>(at)].values = packed;
+                }
+                if (packed == current) {
+                    log_.drop(change.rowId);  // the database holds ours already
+                } else {
+                    log_.rewrite(change.rowId, ChangeKind::Modify, std::move(current),
+                                 std::move(packed));
+                }
+            }
+            return;
+        case ConflictReason::Deleted:
+            // Our row again, with every value as we hold it (unseen columns as loaded).
+            log_.rewrite(change.rowId, ChangeKind::Insert, PackedRow(), change.newValues);
+            return;
+        case ConflictReason::Locked:
+        case ConflictReason::Duplicate:
+            return;  // sent again as it is
+    }
+}
+
+void ClientDataSet::takeDatabase(const Change& change,
+                                 const std::optional<std::vector<Value>>& current) {
+    log_.drop(change.rowId);
+    const int at = rowIndexOf(change.rowId);
+    if (change.kind == ChangeKind::Insert || !current) {
+        // A new row the database refused, or a row that is gone: it goes.
+        if (at >= 0) {
+            removeRow(at);
+        }
+        return;
+    }
+    if (at >= 0) {
+        rows_[static_cast<std::size_t>(at)].values = PackedRow::pack(*current);
+        return;
+    }
+    // A delete given up: the row comes back where it stood.
+    const int following = rowIndexOf(change.followingRowId);
+    const int into = following >= 0 ? following : recordCount();
+    rows_.insert(rows_.begin() + into, StoredRow{PackedRow::pack(*current), change.rowId});
+    current_ = into;
+    bof_ = eof_ = false;
+}
+
+int ClientDataSet::rowIndexOf(std::uint32_t rowId) const {
+    if (rowId == 0) {
+        return -1;
+    }
+    const auto it = std::find_if(rows_.begin(), rows_.end(),
+                                 [rowId](const StoredRow& r) { return r.id == rowId; });
+    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+}
+
+int ClientDataSet::placeOf(const Change& change) const {
+    if (const int at = rowIndexOf(change.rowId); at >= 0) {
+        return at;
+    }
+    if (rows_.empty()) {
+        return -1;
+    }
+    // A deleted row stood before the row that followed it, or last.
+    const int following = rowIndexOf(change.followingRowId);
+    return following >= 0 ? following : recordCount() - 1;
+}
+
+void ClientDataSet::standOn(int recordIndex) {
+    if (recordIndex < 0 || recordIndex == current_) {
+        return;
+    }
+    current_ = recordIndex;
+    bof_ = eof_ = false;
+    resync();
+    notify(DataEvent::DataSetChange);
+}
+
+void ClientDataSet::removeRow(int recordIndex) {
+    rows_.erase(rows_.begin() + recordIndex);
+    if (recordIndex < current_) {
+        --current_;
+    }
+    if (rows_.empty()) {
+        current_ = -1;
+        bof_ = eof_ = true;
+    } else {
+        current_ = std::min(current_, recordCount() - 1);
+    }
 }
 
 }  // namespace plusitem::db

@@ -1,6 +1,7 @@
 #include "plusitem/db/DataSetProvider.h"
 
 #include "plusitem/db/Error.h"
+#include "plusitem/db/IniFile.h"
 #include "plusitem/db/RowBlock.h"
 #include "plusitem/db/SqlConnection.h"
 #include "plusitem/db/SqlQuery.h"
@@ -62,9 +63,14 @@ ApplyResult DataSetProvider::applyUpdates(const std::vector<ColumnInfo>& columns
     bool transactionOpen = ownTransaction;
     bool rolledBack = false;
     ApplyResult result;
-    auto fail = [&result](const std::string& message) {
+    // The first failed change, and the database's word on why, for classifying it afterwards.
+    std::optional<std::size_t> firstFailed;
+    std::optional<Refusal> firstRefusal;  // none: more than one row, nothing to resolve
+    auto fail = [&](std::size_t index, const std::string& message, std::optional<Refusal> refusal) {
         if (result.errorCount++ == 0) {
             result.firstError = message;
+            firstFailed = index;
+            firstRefusal = refusal;
         }
     };
 
@@ -81,17 +87,19 @@ ApplyResult DataSetProvider::applyUpdates(const std::vector<ColumnInfo>& columns
             if (rows == 1) {
                 result.applied.push_back(i);
             } else if (rows == 0) {
-                fail("Record not found or changed by another user");
+                fail(i, "Record not found or changed by another user", Refusal::None);
             } else {
                 if (transactionOpen) {
                     transactionOpen = false;
                     rolledBack = true;
                     connection.rollback();
                 }
-                fail("Update affected more than 1 record.");
+                fail(i, "Update affected more than 1 record.", std::nullopt);
             }
         } catch (const Error& e) {
-            fail(e.what());
+            // Only a refusal the driver could name is resolvable; the rest are plain failures.
+            fail(i, e.what(),
+                 e.refusal() == Refusal::None ? std::nullopt : std::optional(e.refusal()));
         }
         if (rolledBack || (maxErrors >= 0 && result.errorCount > maxErrors)) {
             break;
@@ -120,7 +128,59 @@ ApplyResult DataSetProvider::applyUpdates(const std::vector<ColumnInfo>& columns
     if (rolledBack) {
         result.applied.clear();
     }
+    if (firstFailed && firstRefusal) {
+        result.refused =
+            classify(builder, columns, changes[*firstFailed], *firstFailed, *firstRefusal);
+    }
     return result;
+}
+
+std::optional<RefusedChange> DataSetProvider::classify(const UpdateSqlBuilder& builder,
+                                                       const std::vector<ColumnInfo>& columns,
+                                                       const Change& change, std::size_t index,
+                                                       Refusal refusal) const {
+    if (keyFields_.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::size_t> keyColumns;
+    for (const std::string& name : keyFields_) {
+        std::size_t i = 0;
+        while (i < columns.size() && !equalsIgnoreCase(columns[i].name, name)) {
+            ++i;
+        }
+        if (i == columns.size()) {
+            return std::nullopt;
+        }
+        keyColumns.push_back(i);
+    }
+    RefusedChange refused;
+    refused.index = index;
+    // A new row is looked for by the key it was to have; any other by the key it was loaded with.
+    const PackedRow& keyRow =
+        change.kind == ChangeKind::Insert ? change.newValues : change.oldValues;
+    try {
+        const SqlStatement read = builder.buildRead(keyColumns, keyRow.unpack());
+        SqlConnection& connection = *query().connection();
+        auto cursor = connection.openQuery(read.text, read.params);
+        std::vector<Value> row;
+        if (cursor->fetch(row)) {
+            refused.current = row;
+        }
+    } catch (const Error&) {
+        return std::nullopt;  // the row cannot be read: the refusal stays a plain failure
+    }
+    switch (refusal) {
+        case Refusal::DuplicateKey:
+            refused.reason = ConflictReason::Duplicate;
+            break;
+        case Refusal::Locked:
+            refused.reason = ConflictReason::Locked;
+            break;
+        case Refusal::None:
+            refused.reason = refused.current ? ConflictReason::Changed : ConflictReason::Deleted;
+            break;
+    }
+    return refused;
 }
 
 }  // namespace plusitem::db

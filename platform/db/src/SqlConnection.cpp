@@ -321,7 +321,7 @@ void SqlConnection::removeClient(ConnectionClient* client) {
 
 void SqlConnection::raise(const DriverError& error) {
     previousError_ = composeDriverError(error.code(), error.serverMessage(), previousError_);
-    throw Error(previousError_);
+    throw Error(previousError_, error.refusal());
 }
 
 }  // namespace plusitem::db

@@ -117,6 +117,28 @@ std::optional<SqlStatement> UpdateSqlBuilder::build(ChangeKind kind,
     return std::nullopt;
 }
 
+SqlStatement UpdateSqlBuilder::buildRead(const std::vector<std::size_t>& keyColumns,
+                                         const std::vector<Value>& values) const {
+    SqlStatement statement;
+    std::string names;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        names += (i ? ", " : "") + quoted(columns_[i].name);
+    }
+    std::string condition;
+    for (const std::size_t i : keyColumns) {
+        condition += condition.empty() ? " where " : " and ";
+        const Value v = valueAt(values, i);
+        if (v.isNull()) {
+            condition += quoted(columns_.at(i).name) + " is null";
+        } else {
+            condition += quoted(columns_.at(i).name) + " = ?";
+            statement.params.push_back(v);
+        }
+    }
+    statement.text = "select " + names + " from " + quoted(table_) + condition;
+    return statement;
+}
+
 std::string UpdateSqlBuilder::tableFromCommandText(const std::string& commandText) {
     const std::size_t n = commandText.size();
     std::size_t i = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "plusitem/db/Error.h"
 #include "plusitem/ui/Cp950.h"
 #include "plusitem/ui/ErrorBox.h"
 #include "plusitem/ui/ErrorText.h"
@@ -20,6 +21,8 @@ bool guarded(const std::function<void()>& fn) noexcept {
     try {
         fn();
         return true;
+    } catch (const db::Abort&) {
+        // The user has been told and chose to stop: nothing more to say.
     } catch (const std::exception& e) {
         // Messages of the data layers are code page 950 bytes (field labels, server texts).
         try {

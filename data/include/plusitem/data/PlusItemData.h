@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plusitem/db/ClientDataSet.h"
 #include "plusitem/db/ConfigLocator.h"
+#include "plusitem/db/ConflictLines.h"
 #include "plusitem/db/DataSetProvider.h"
 #include "plusitem/db/DataSource.h"
 #include "plusitem/db/Field.h"
@@ -48,6 +50,12 @@ class PlusItemData {
     void CDS_PlusItemAfterPost(db::ClientDataSet& dataSet);
     void CDS_PlusItemAfterDelete(db::ClientDataSet& dataSet);
     void CDS_PlusItemCalcFields(db::ClientDataSet& dataSet);
+    // The name of an account in the chart of accounts, by one query; empty when none has it.
+    std::string accountName(const std::string& accNo);
+    // The table of a refused write for the given fields, the account name of each version
+    // looked up for ACC_NAME.
+    std::vector<db::ConflictLine> conflictLines(const std::vector<const db::Field*>& fields,
+                                                const db::Conflict& conflict);
     // Before every drop-down of the account editor: opens the account list if it is closed.
     void wwDBLookupCombo1BeforeDropDown();
 

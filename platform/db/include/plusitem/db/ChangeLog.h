@@ -17,6 +17,9 @@ struct Change {
     std::uint32_t rowId = 0;
     PackedRow oldValues;
     PackedRow newValues;
+    // A delete: the row that followed the deleted one (0: it was the last), where it comes back
+    // if the delete is given up.
+    std::uint32_t followingRowId = 0;
 };
 
 // The record set's pending changes in the order they were made, at most one per row, as a
@@ -32,7 +35,7 @@ class ChangeLog {
     void recordInsert(std::uint32_t rowId, PackedRow newValues);
     // stored: the row as it stands in memory before the post.
     void recordModify(std::uint32_t rowId, const PackedRow& stored, PackedRow newValues);
-    void recordDelete(std::uint32_t rowId, const PackedRow& stored);
+    void recordDelete(std::uint32_t rowId, const PackedRow& stored, std::uint32_t followingRowId);
 
     bool empty() const { return changes_.empty(); }
     std::size_t size() const { return changes_.size(); }
@@ -42,6 +45,11 @@ class ChangeLog {
     // longer pending.
     void removeApplied(const std::vector<std::size_t>& applied);
     void clear() { changes_.clear(); }
+
+    // Resolving a refused change: the row's change given up (nothing pending for it any more),
+    // or written anew in its place in the log.
+    void drop(std::uint32_t rowId);
+    void rewrite(std::uint32_t rowId, ChangeKind kind, PackedRow oldValues, PackedRow newValues);
 
   private:
     Change* find(std::uint32_t rowId);

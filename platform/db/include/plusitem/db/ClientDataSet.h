@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plusitem/db/ChangeLog.h"
+#include "plusitem/db/Conflict.h"
 #include "plusitem/db/DataPacket.h"
 #include "plusitem/db/DataSetState.h"
 #include "plusitem/db/DataSource.h"
@@ -18,6 +20,7 @@
 namespace plusitem::db {
 
 class DataSetProvider;
+struct RefusedChange;
 
 // A client-side record set: every row of its provider's query loaded in one request and held in
 // memory, a current record with an edit buffer, a window of buffered records for the controls,
@@ -48,6 +51,9 @@ class ClientDataSet {
     void setFormatSettings(FormatSettings settings) { format_ = settings; }
     const FormatSettings& formatSettings() const { return format_; }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // Who settles a refused change the provider could classify (not owned); none: the refusal
+    // is raised as an error and the change stays pending.
+    void setConflictResolver(ConflictResolver* resolver) { resolver_ = resolver; }
 
     // Fields, in record order. Added while inactive; owned by the record set.
     Field& addField(FieldDef def);
@@ -92,11 +98,22 @@ class ClientDataSet {
     void Post();
     void Cancel();
     void Delete();
+    // Reloads every row. Pending changes are written first when a resolver is set (as
+    // ApplyUpdates does); without one, or while some stay pending, it fails with "Must apply
+    // updates before refreshing data".
     void Refresh();
     // Writes the change log through the provider. A change the database refused stays pending
     // and, once the window is re-read, is raised as an error with its message (trailing
     // periods, blanks and line breaks removed): no refusal passes in silence. Returns the
     // number of failed changes, so 0 when it returns.
+    //
+    // A refused change the provider classified is settled instead: our delete of a row that is
+    // gone counts as done; any other goes to the resolver, in change-log order, with the cursor
+    // on its row. Keep mine writes ours onto the row as the database holds it now (changed: the
+    // fields we changed, checked against the values the resolver was shown; deleted: the row
+    // inserted again; locked: sent again); take the database's drops our change and the row
+    // becomes the database's, or goes; after either the log is sent again. Go back leaves the
+    // change pending and raises Abort.
     int ApplyUpdates(int maxErrors);
     bool modified() const { return modified_; }
     bool canModify() const { return active() && !readOnly_; }
@@ -143,6 +160,16 @@ class ClientDataSet {
     void beginInsert(bool append);
     void checkRequiredFields();
 
+    // Resolving refused changes.
+    std::optional<std::string> writeChangeLog(int maxErrors);
+    bool settle(const Change& change, const RefusedChange& refused, const std::string& message);
+    void keepMine(const Change& change, const Conflict& conflict);
+    void takeDatabase(const Change& change, const std::optional<std::vector<Value>>& current);
+    int rowIndexOf(std::uint32_t rowId) const;  // -1 when the row is not in memory
+    int placeOf(const Change& change) const;    // where a change's row stands or stood
+    void standOn(int recordIndex);
+    void removeRow(int recordIndex);
+
     // Window.
     void computeWindowRecords(const std::vector<int>& recordIndexes);
     void calculateRecord(int recordIndex);
@@ -161,6 +188,7 @@ class ClientDataSet {
     ProviderLookup providerLookup_;
     FormatSettings format_ = FormatSettings::fromSystem();
     bool readOnly_ = false;
+    ConflictResolver* resolver_ = nullptr;
     std::vector<std::unique_ptr<Field>> fields_;
     int calcFields_ = 0;
     Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_;

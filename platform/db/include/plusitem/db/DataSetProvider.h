@@ -1,21 +1,34 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plusitem/db/ChangeLog.h"
+#include "plusitem/db/Conflict.h"
 #include "plusitem/db/DataPacket.h"
+#include "plusitem/db/Refusal.h"
 
 namespace plusitem::db {
 
 class SqlQuery;
+class UpdateSqlBuilder;
+
+// The first failed change of a write-through, when it is one the user can resolve.
+struct RefusedChange {
+    std::size_t index = 0;  // into the changes sent
+    ConflictReason reason = ConflictReason::Changed;
+    // The row as the database holds it now, read after the write-through ended; none when gone.
+    std::optional<std::vector<Value>> current;
+};
 
 // What became of a change log sent to the provider.
 struct ApplyResult {
     int errorCount = 0;
     std::vector<std::size_t> applied;  // indexes of the changes now in the database
     std::string firstError;            // the message of the first failed change
+    std::optional<RefusedChange> refused;
 };
 
 // Packs a query's rows for a record set, and writes a record set's change log back to the table
@@ -28,6 +41,8 @@ class DataSetProvider {
 
     const std::string& name() const { return name_; }
     void setDataSet(SqlQuery* dataSet) { dataSet_ = dataSet; }
+    // The columns that find a row again when a write was refused (the table's unique key).
+    void setKeyFields(std::vector<std::string> names) { keyFields_ = std::move(names); }
     SqlQuery* dataSet() const { return dataSet_; }
 
     // All rows with their column descriptions, in one request. A query that was closed is
@@ -42,13 +57,23 @@ class DataSetProvider {
     // transaction was rolled back; then the transaction is rolled back and nothing counts as
     // applied, else it is committed. Failing to start or end the transaction is an error of the
     // whole call, raised.
+    //
+    // With key fields set, the first failed change is classified once the transaction has
+    // ended (refused): no row affected and the row still found by its loaded key is changed,
+    // not found is deleted; the database's duplicate-key and lock refusals are duplicate and
+    // locked. Its row is read again by its key (a new row's by the key it was to have).
     ApplyResult applyUpdates(const std::vector<ColumnInfo>& columns,
                              const std::vector<Change>& changes, int maxErrors);
 
   private:
     SqlQuery& query() const;
+    std::optional<RefusedChange> classify(const UpdateSqlBuilder& builder,
+                                          const std::vector<ColumnInfo>& columns,
+                                          const Change& change, std::size_t index,
+                                          Refusal refusal) const;
 
     std::string name_;
+    std::vector<std::string> keyFields_;
     SqlQuery* dataSet_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plusitem/db/Refusal.h"
 #include "plusitem/db/Value.h"
 
 namespace plusitem::db {
@@ -31,19 +32,23 @@ inline constexpr int ConnectionFailed = 21;
 inline constexpr int DriverInitFailed = 22;
 }  // namespace driver_code
 
-// A failure inside a driver: a code (driver_code) and the server's message, if any.
+// A failure inside a driver: a code (driver_code), the server's message, if any, and what kind of
+// refused write it was, where the driver can tell.
 class DriverError : public std::runtime_error {
   public:
-    DriverError(int code, std::string serverMessage)
+    DriverError(int code, std::string serverMessage, Refusal refusal = Refusal::None)
         : std::runtime_error(serverMessage),
           code_(code),
-          serverMessage_(std::move(serverMessage)) {}
+          serverMessage_(std::move(serverMessage)),
+          refusal_(refusal) {}
     int code() const { return code_; }
     const std::string& serverMessage() const { return serverMessage_; }
+    Refusal refusal() const { return refusal_; }
 
   private:
     int code_;
     std::string serverMessage_;
+    Refusal refusal_;
 };
 
 // Options from the connection's parameters; each is set only when its key is present.

@@ -14,10 +14,11 @@ struct SqlStatement {
     std::vector<Value> params;
 };
 
-// Builds the one statement that writes a pending change, the only place where the provider's
-// SQL is made. Every name is enclosed in the connection's quote character and every value is a
-// positional parameter "?". The row condition compares every column with its old value ("is
-// null" for no value), except blobs and text columns of 8191 bytes or more.
+// Builds the one statement that writes a pending change, and the one that reads a refused change's
+// row again: the only place where the provider's SQL is made. Every name is enclosed in the
+// connection's quote character and every value is a positional parameter "?". The row condition
+// compares every column with its old value ("is null" for no value), except blobs and text columns
+// of 8191 bytes or more.
 class UpdateSqlBuilder {
   public:
     UpdateSqlBuilder(std::string table, std::vector<ColumnInfo> columns, std::string quote);
@@ -26,6 +27,11 @@ class UpdateSqlBuilder {
     // key specified" for a modify or delete when no column can take part in the row condition.
     std::optional<SqlStatement> build(ChangeKind kind, const std::vector<Value>& oldValues,
                                       const std::vector<Value>& newValues) const;
+
+    // Reads one row as the database holds it now: every column in column order, the row found by
+    // the values of its key columns (indexes into the columns) in values.
+    SqlStatement buildRead(const std::vector<std::size_t>& keyColumns,
+                           const std::vector<Value>& values) const;
 
     // The first name after "from" in a command text; an unquoted name in upper case, as the
     // database folds it. Empty when there is none.

@@ -6,7 +6,7 @@
 namespace plusitem::ui {
 
 // The dialog's one error guard: every handler runs under it. An error is shown in the error box
-// and goes no further, so no exception ever crosses Qt's event loop. Returns whether fn ended
+// (an Abort silently) and goes no further, so no exception ever crosses Qt's event loop. Returns whether fn ended
 // without an error.
 bool guarded(const std::function<void()>& fn) noexcept;
 
