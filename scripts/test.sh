@@ -18,7 +18,8 @@ stop_servers() {
 }
 trap stop_servers EXIT
 bash "$root/scripts/firebird-server.sh" start "$pidfile"
-# Tests that need a real X11 display use this private one, never the desktop's.
+# Tests that need a real X11 display (ctest label "display": the window tests on xcb, with input
+# through the X server) use this private one, never the desktop's.
 DISPLAY=$(bash "$root/scripts/xvfb.sh" start "$xvfbpid")
 export DISPLAY
 unset WAYLAND_DISPLAY

@@ -4,11 +4,12 @@
 // a modal box that the run opens.
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+
+#include "../ui/UiTestSupport.h"
 
 namespace plusitem::test {
 
@@ -36,12 +37,13 @@ inline void whenDialogShows(std::function<void(QWidget&)> step) {
     timer->start();
 }
 
-// Answers the next message box that opens (accepting it) and hands over its text.
-inline void whenMessageBoxShows(std::function<void(QMessageBox&)> answer) {
+// Hands the next box that opens (a question or the error box) to answer.
+inline void whenMessageBoxShows(std::function<void(QWidget&)> answer) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        QWidget* box = QApplication::activeModalWidget();
+        if (plusitem::ui::test::isBox(box) && box->isVisible()) {
             timer->stop();
             timer->deleteLater();
             answer(*box);

@@ -297,6 +297,33 @@ class DialogWindowTest : public QObject {
         QCOMPARE(link.query("SELECT ITEM_ID FROM PLUS_ITEM").size(), size_t(3));
     }
 
+    // The open account list has the keyboard; Alt+F4 closes it and then the dialog, as it
+    // closes the dialog without the list.
+    void altF4WithTheAccountListOpen() {
+        Dialog d("altf4list",
+                 threeItems() +
+                     "INSERT INTO ACC_KIND (ACC_NO, ACC_NAME) VALUES ('1101', 'a');\n"
+                     "INSERT INTO ACC_KIND (ACC_NO, ACC_NAME) VALUES ('1102', 'b');\n");
+        TFormPlusItem& form = *d.form;
+        bool listWasOpen = false;
+        bool listClosed = false;
+        const int result = d.runModal([&] {
+            form.wwDBGrid1->setFocus();
+            form.wwDBGrid1->setCurrentColumn(form.wwDBGrid1->columnIndex("ACC_NO"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+            listWasOpen = form.wwDBLookupCombo1->listVisible();
+            QWidget* list = QApplication::activePopupWidget();
+            QTest::keyClick(list != nullptr ? list : QApplication::focusWidget(), Qt::Key_F4,
+                            Qt::AltModifier);
+            listClosed = !form.wwDBLookupCombo1->listVisible();
+        });
+        QVERIFY(listWasOpen);
+        QVERIFY(listClosed);
+        QVERIFY(!d.closedByTest);
+        QCOMPARE(result, 2);
+        QVERIFY(!form.isVisible());
+    }
+
     void closeButtonTakesNoFocus() {
         Dialog d("close-button-focus");
         TFormPlusItem& form = *d.form;

@@ -124,10 +124,10 @@ class PlugInTest : public QObject {
         config.writeStandard("127.0.0.1/3999:/nowhere.fdb", "", "SYSDBA", "x");
         QString shown;
         QString title;
-        whenMessageBoxShows([&](QMessageBox& box) {
-            shown = box.text();
+        whenMessageBoxShows([&](QWidget& box) {
+            shown = plusitem::ui::test::boxText(&box);
             title = box.windowTitle();
-            box.accept();
+            plusitem::ui::test::clickBoxButton(&box, QStringLiteral("OK"));
         });
         QCOMPARE(p.showDlg(), 0);
         QVERIFY2(

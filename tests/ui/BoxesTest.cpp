@@ -1,6 +1,5 @@
 // The delete confirmation, the error box and its texts.
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -247,10 +246,17 @@ class BoxesTest : public QObject {
             ErrorBox::create(QStringLiteral("Tovrel"), QStringLiteral("Key violation"));
         QCOMPARE(box->windowTitle(), QStringLiteral("Tovrel"));
         QCOMPARE(box->text(), QStringLiteral("Key violation."));
-        QCOMPARE(box->icon(), QMessageBox::Critical);
-        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        QCOMPARE(box->icon(), ConfirmBox::Icon::Critical);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->okButton()->text(), QStringLiteral("OK"));
+        QVERIFY(box->okButton()->isDefault());
         QCOMPARE(box->windowModality(), Qt::ApplicationModal);
         QCOMPARE(box->parentWidget(), nullptr);
+        // Our own frame, whose caption shows the title with or without a window manager.
+        QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(box->captionButton(CaptionButton::Kind::Close), nullptr);
+        QVERIFY(std::abs(box->okButton()->geometry().center().x() -
+                         box->clientSize().width() / 2) <= 1);
     }
 
     void errorBoxEnds_data() {
@@ -264,12 +270,12 @@ class BoxesTest : public QObject {
         QFETCH(int, way);
         bool seen = false;
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<ConfirmBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             seen = true;
             QCOMPARE(box->text(), QStringLiteral("Boom."));
             if (way == 0)
-                box->button(QMessageBox::Ok)->click();
+                box->okButton()->click();
             else if (way == 1)
                 QTest::keyClick(box, Qt::Key_Escape);
             else

@@ -157,6 +157,65 @@ class ItemEditorsTest : public QObject {
         QCOMPARE(QString::fromStdString(db_->stored(id, field.toStdString())), stored);
     }
 
+    // An input method's composition typed into the grid: the pre-edit opens the cell editor
+    // and shows there as it is composed; a cancel leaves the record as it was; a commit keeps
+    // the field's byte limit.
+    void composingInTheGrid_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("preedits");
+        QTest::addColumn<QString>("commit");  // null: the composition is cancelled
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("pre-edit, updated, commit")
+            << "ITEM_NAME" << QStringList{"ㄐ", "ㄐㄧㄚ"} << "甲乙"
+            << "甲乙";
+        QTest::newRow("pre-edit, cancel")
+            << "ITEM_NAME" << QStringList{"ㄐ", "ㄐㄧ"} << QString() << "甲項";
+        QTest::newRow("commit that does not fit") << "ITEM_ID" << QStringList{"ㄓ"} << "中文字"
+                                                  << "中文";
+    }
+
+    void composingInTheGrid() {
+        QFETCH(QString, field);
+        QFETCH(QStringList, preedits);
+        QFETCH(QString, commit);
+        QFETCH(QString, stored);
+        auto& w = open();
+        w.goTo(0, field);
+        const QString before = w.value(field);
+        CellEditor* editor = w.grid->cellEditor();
+        QVERIFY(w.grid->view()->hasFocus());
+        for (const QString& preedit : preedits) {
+            // As Qt delivers it: to the object that has the focus.
+            QInputMethodEvent event(preedit, {});
+            QApplication::sendEvent(QApplication::focusObject(), &event);
+            w.settle();
+            QVERIFY(editor->isVisible());
+            QVERIFY(editor->hasFocus());
+            QCOMPARE(w.state(), DataSetState::Edit);
+            // The pre-edit replaces the cell's text and is laid out in the cell: the cursor
+            // stands after it.
+            QCOMPARE(editor->text(), QString());
+            const int cursorX = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+            QVERIFY2(cursorX >= editor->fontMetrics().horizontalAdvance(preedit) - 1,
+                     "the pre-edit is not shown in the editor");
+        }
+        QInputMethodEvent end;
+        if (!commit.isNull()) {
+            end.setCommitString(commit);
+        }
+        QApplication::sendEvent(QApplication::focusObject(), &end);
+        w.settle();
+        QCOMPARE(editor->text(), stored);
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.cell(0, field), stored);
+        w.key(Qt::Key_Down);
+        const std::string id = field == "ITEM_ID" ? stored.toStdString() : "A1";
+        QCOMPARE(QString::fromStdString(db_->stored(id, field.toStdString())), stored);
+        if (commit.isNull()) {
+            QCOMPARE(stored, before);
+        }
+    }
+
     void rateTakesNumberCharacters() {
         auto& w = open();
         w.goTo(1, "U_RATE");
@@ -322,6 +381,59 @@ class ItemEditorsTest : public QObject {
         w.key(Qt::Key_Escape);  // in the grid: an unchanged edit is cancelled
         QVERIFY(!none.seen().shown);
         QCOMPARE(w.state(), DataSetState::Browse);
+    }
+
+    // Esc in an editor that wrote into the record before it was left (an account taken from
+    // the list) or holds changed text leaves the record as it was when the editor was entered.
+    void escLeavesTheRecordAsEntered_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("account taken from the list") << "ACC_NO"
+                                                     << "Alt+Down Down F4 Esc";
+        QTest::newRow("account taken, then typed") << "ACC_NO"
+                                                   << "Alt+Down Down F4 9 Esc";
+        QTest::newRow("account taken, Esc in the list opened again")
+            << "ACC_NO"
+            << "Alt+Down Down F4 Alt+Down Esc";
+        QTest::newRow("account typed") << "ACC_NO"
+                                       << "4 1 Esc";
+        QTest::newRow("sign taken from the list") << "P_M"
+                                                  << "F2 F4 Down F4 Esc";
+        QTest::newRow("sign typed") << "P_M"
+                                    << "F2 + Esc";
+    }
+
+    void escLeavesTheRecordAsEntered() {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        auto& w = open();
+        w.goTo(0, field);
+        const QString before = w.value(field);
+        for (const QString& k : keys.split(QLatin1Char(' '))) {
+            if (k == QLatin1String("Alt+Down")) {
+                w.key(Qt::Key_Down, Qt::AltModifier);
+            } else if (k == QLatin1String("Down")) {
+                w.key(Qt::Key_Down);
+            } else if (k == QLatin1String("F2")) {
+                w.key(Qt::Key_F2);
+            } else if (k == QLatin1String("F4")) {
+                w.key(Qt::Key_F4);
+            } else if (k == QLatin1String("Esc")) {
+                w.key(Qt::Key_Escape);
+            } else {
+                w.type(k);
+            }
+        }
+        DropDownEdit* editor =
+            field == QLatin1String("P_M") ? static_cast<DropDownEdit*>(w.combo) : w.lookup;
+        QVERIFY(!editor->listVisible());
+        QCOMPARE(editor->text(), before);
+        QCOMPARE(w.value(field), before);
+        QCOMPARE(w.value("ACC_NAME"), QString("現金"));
+        // Leaving the record stores nothing new.
+        w.key(Qt::Key_Down);
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 1);
+        QCOMPARE(QString::fromStdString(db_->stored("A1", field.toStdString())), before);
     }
 
     void failedOpeningShowsNoList() {

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "UiTestSupport.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/ItemGridSetup.h"
 #include "plusitem/ui/CellEditor.h"
@@ -117,24 +117,18 @@ class BoxAnswer {
     explicit BoxAnswer(QString button) : button_(std::move(button)) {
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!isBox(box) || !box->isVisible()) {
                 return;
             }
             timer_.stop();
             seen_.shown = true;
             seen_.title = box->windowTitle();
-            seen_.text = box->text();
-            for (QAbstractButton* b : box->buttons()) {
-                seen_.buttons << b->text();
+            seen_.text = boxText(box);
+            seen_.buttons = boxButtons(box);
+            if (!clickBoxButton(box, button_)) {
+                box->close();
             }
-            for (QAbstractButton* b : box->buttons()) {
-                if (b->text() == button_) {
-                    b->click();
-                    return;
-                }
-            }
-            box->reject();
         });
         timer_.start();
     }

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTableView>
 
 #include "ItemGridFixture.h"
 #include "plusitem/dialog/TFormPlusItem.h"
@@ -469,6 +470,101 @@ class ItemGridTest : public QObject {
         w.settle();
         QVERIFY(w.grid->visibleRowCount() > shown);
         QCOMPARE(w.data->CDS_PlusItem.windowCount(), w.grid->visibleRowCount());
+    }
+
+    // Sideways the grid moves by whole columns: the first column shown starts at the left edge,
+    // and the current column is always shown whole.
+    void sidewaysByWholeColumns() {
+        auto& w = open();
+        w.goTo(0, "ITEM_ID");
+        QTableView* view = w.grid->view();
+        const int width = view->viewport()->width();
+        QVERIFY(view->horizontalHeader()->length() > width);  // the columns do not all fit
+        QStringList wrong;
+        auto check = [&](const QString& step) {
+            const int first = view->columnAt(0);
+            const QRect cell = w.grid->cellRect(w.row(), w.grid->currentColumn());
+            if (view->columnViewportPosition(first) != 0 || cell.left() < 0 ||
+                cell.right() >= width) {
+                wrong << step + " at " + w.current();
+            }
+        };
+        for (int i = 0; i < w.grid->columnCount(); ++i) {
+            w.key(Qt::Key_Right);
+            check("Right");
+        }
+        for (int i = 0; i < w.grid->columnCount(); ++i) {
+            w.key(Qt::Key_Left);
+            check("Left");
+        }
+        for (int i = 0; i < 7; ++i) {
+            w.key(Qt::Key_Tab);
+            check("Tab");
+        }
+        w.key(Qt::Key_End);
+        check("End");
+        w.key(Qt::Key_Home);
+        check("Home");
+        // The scroll bar, too, moves by whole columns.
+        for (int i = 0; i < 3; ++i) {
+            view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            w.settle();
+            QCOMPARE(view->columnViewportPosition(view->columnAt(0)), 0);
+        }
+        QCOMPARE(wrong, QStringList());
+    }
+
+    // The cell editor aligns its text as its column does.
+    void editorAlignsAsItsColumn() {
+        auto& w = open();
+        w.goTo(1, "U_RATE");
+        w.key(Qt::Key_F2);
+        QVERIFY(w.grid->cellEditor()->isVisible());
+        QCOMPARE(w.grid->cellEditor()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.current(), QString("ITEM_REMARK"));
+        w.key(Qt::Key_F2);
+        QCOMPARE(w.grid->cellEditor()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    }
+
+    // The grid squeezed to nothing (the window rolled up) or grown to hold every record (the
+    // window maximised) and given its size back shows the rows it showed before.
+    void rowsComeBackAfterAResize_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("rolled up") << 0;
+        QTest::newRow("maximised") << 2000;
+    }
+
+    void rowsComeBackAfterAResize() {
+        QFETCH(int, height);
+        std::vector<std::vector<std::string>> items;
+        for (int i = 0; i < 30; ++i) {
+            items.push_back({"N" + std::to_string(100 + i), "name"});
+        }
+        auto& w = open(items);
+        w.goTo(15, "ITEM_ID");
+        w.key(Qt::Key_Up);
+        w.key(Qt::Key_Up);
+        const int first = w.data->CDS_PlusItem.windowFirst();
+        const int row = w.row();
+        QVERIFY(row > 0 && row < w.grid->visibleRowCount() - 1);  // neither top nor bottom
+        const QSize size = w.grid->size();
+        w.grid->resize(size.width(), height);
+        w.settle();
+        w.grid->resize(size);
+        w.settle();
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 13);
+        QCOMPARE(w.data->CDS_PlusItem.windowFirst(), first);
+        QCOMPARE(w.row(), row);
+        QCOMPARE(w.cell(row, "ITEM_ID"), QString("N113"));
+        // A move while grown is the user's: the window follows it as usual.
+        w.grid->resize(size.width(), 2000);
+        w.settle();
+        w.key(Qt::Key_Home, Qt::ControlModifier);
+        w.grid->resize(size);
+        w.settle();
+        QCOMPARE(w.data->CDS_PlusItem.windowFirst(), 0);
+        QCOMPARE(w.row(), 0);
     }
 
     void columnsAsDefined() {

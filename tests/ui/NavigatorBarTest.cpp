@@ -4,7 +4,6 @@
 #include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -101,6 +100,7 @@ class Fixture {
     QWidget window;  // after the data: the bar goes first
     NavigatorBar* bar = nullptr;
     QLineEdit* grid = nullptr;
+    QLineEdit* before = nullptr;  // a tab stop before the bar, where a test wants one
 };
 
 // Runs fn, handing every modal window that comes up meanwhile to answer; returns how many came.
@@ -127,14 +127,14 @@ int whileAnswering(const std::function<void()>& fn, const std::function<void(QWi
 QStringList errorsOf(const std::function<void()>& fn) {
     QStringList texts;
     whileAnswering(fn, [&texts](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box == nullptr) {
+        auto* box = qobject_cast<ConfirmBox*>(w);
+        if (box == nullptr || box->icon() != ConfirmBox::Icon::Critical) {
             texts << QStringLiteral("(not an error box)");
             w->close();
             return;
         }
         texts << box->text();
-        box->button(QMessageBox::Ok)->click();
+        box->okButton()->click();
     });
     return texts;
 }
@@ -157,6 +157,7 @@ Q_DECLARE_METATYPE(plusitem::ui::NavigatorButton)
 class NavigatorBarTest : public QObject {
     Q_OBJECT
     std::unique_ptr<ItemTable> table_;
+    std::unique_ptr<Fixture> f_;
 
   private slots:
     void initTestCase() { table_ = std::make_unique<ItemTable>(); }
@@ -526,10 +527,10 @@ class NavigatorBarTest : public QObject {
         whileAnswering([&] { fire(next->repeatTimer()); },
                        [&](QWidget* w) {
                            tickingUnderTheBox = next->repeatTimer()->isActive();
-                           auto* box = qobject_cast<QMessageBox*>(w);
+                           auto* box = qobject_cast<ConfirmBox*>(w);
                            QVERIFY(box);
                            message = box->text();
-                           box->button(QMessageBox::Ok)->click();
+                           box->okButton()->click();
                        });
         QCOMPARE(message, QString::fromUtf8("Field '項目名稱' must have a value."));
         QVERIFY(!tickingUnderTheBox);
@@ -551,7 +552,10 @@ class NavigatorBarTest : public QObject {
         QCOMPARE(f.cds().recordIndex(), 0);
         QTest::mouseRelease(last, Qt::LeftButton, {}, centreOf(last));
         QCOMPARE(f.cds().recordIndex(), 2);
-        // Last is now disabled, so the focus moved on; a click on Insert keeps it there.
+        // Last is now disabled: the bar keeps the focus for it, no other button has it.
+        QCOMPARE(QApplication::focusWidget(), f.bar);
+        QCOMPARE(f.bar->heldButton(), last);
+        // A click on Insert keeps the focus there.
         NavigatorBarButton* insert = f.button(NavigatorButton::Insert);
         QTest::mouseClick(insert, Qt::LeftButton, {}, centreOf(insert));
         QCOMPARE(f.cds().state(), DataSetState::Insert);
@@ -662,6 +666,90 @@ class NavigatorBarTest : public QObject {
             QTest::keyClick(f.grid, Qt::Key_Backtab, Qt::ShiftModifier);
             QCOMPARE(QApplication::focusWidget(), f.button(NavigatorButton::Refresh));
         }
+    }
+
+    // The focused button becomes disabled: the bar keeps the focus for it, so the next Enter
+    // presses nothing; arrows and Tab go on from that button.
+    void disabledFocusStaysOnTheBar_data() {
+        QTest::addColumn<QString>("start");  // l: at the last item first
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("enters");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("right");  // where Right goes from there
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("backtab");
+        const int browse = int(DataSetState::Browse), edit = int(DataSetState::Edit);
+        QTest::newRow("Enter held on Next")
+            << "" << int(NavigatorButton::Next) << 6 << 2 << browse << "Insert"
+            << "Insert"
+            << "Prior";
+        QTest::newRow("Enter after Edit does not post")
+            << "" << int(NavigatorButton::Edit) << 3 << 0 << edit << "Post"
+            << "Post"
+            << "Delete";
+        QTest::newRow("First at the end")
+            << "l" << int(NavigatorButton::First) << 3 << 0 << browse << "Next"
+            << "Next"
+            << "(before the bar)";
+    }
+
+    void disabledFocusStaysOnTheBar() {
+        QFETCH(QString, start);
+        QFETCH(int, button);
+        QFETCH(int, enters);
+        QFETCH(int, record);
+        QFETCH(int, state);
+        QFETCH(QString, right);
+        QFETCH(QString, tab);
+        QFETCH(QString, backtab);
+        auto name = [&](QWidget* w) {
+            if (w == f_->bar)
+                return QStringLiteral("bar");
+            if (w == f_->grid)
+                return QStringLiteral("grid");
+            if (w == f_->before)
+                return QStringLiteral("(before the bar)");
+            return w != nullptr ? w->accessibleName() : QStringLiteral("(none)");
+        };
+        for (const int key : {int(Qt::Key_Right), int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+            f_ = std::make_unique<Fixture>(*table_, 3);
+            Fixture& f = *f_;
+            f.before = new QLineEdit;
+            f.window.layout()->addWidget(f.before);
+            QVERIFY(f.show());
+            if (start == QLatin1String("l"))
+                f.cds().Last();
+            NavigatorBarButton* chosen = f.button(NavigatorButton(button));
+            chosen->setFocus();
+            for (int i = 0; i < enters; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(f.cds().recordIndex(), record);
+            QCOMPARE(int(f.cds().state()), state);
+            QCOMPARE(f.rowsInDatabase(), 3);
+            QVERIFY(!chosen->isEnabled());
+            QCOMPARE(name(QApplication::focusWidget()), QStringLiteral("bar"));
+            QCOMPARE(f.bar->heldButton(), chosen);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QCOMPARE(name(QApplication::focusWidget()), key == Qt::Key_Right ? right
+                                                        : key == Qt::Key_Tab ? tab
+                                                                             : backtab);
+            QCOMPARE(f.bar->heldButton(), nullptr);
+        }
+        f_.reset();
+    }
+
+    void heldFocusReturnsToItsButton() {
+        Fixture f(*table_, 3);
+        QVERIFY(f.show());
+        NavigatorBarButton* next = f.button(NavigatorButton::Next);
+        next->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.bar);
+        f.cds().Prior();  // Next is enabled again
+        QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(f.bar->heldButton(), nullptr);
     }
 
     void enterClicksOnPress() {

@@ -1,5 +1,8 @@
 // One executable for every widget test class; each class runs through QTest::qExec in turn.
 #include <QApplication>
+#include <utility>
+
+#include "../support/TestClasses.h"
 
 int runSkinFrameTest(int argc, char** argv);
 int runWindowPiecesTest(int argc, char** argv);
@@ -10,10 +13,24 @@ int runItemGridTest(int argc, char** argv);
 int runItemEditorsTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
+    if (plusitem::test::needsMissingDisplay()) {
+        return plusitem::test::skippedExitCode;
+    }
     QApplication app(argc, argv);
     int failures = 0;
-    for (auto run : {runSkinFrameTest, runWindowPiecesTest, runGlyphsTest, runBoxesTest,
-                     runNavigatorBarTest, runItemGridTest, runItemEditorsTest})
-        failures += run(argc, argv);
+    const std::pair<const char*, int (*)(int, char**)> classes[] = {
+        {"SkinFrameTest", runSkinFrameTest},
+        {"WindowPiecesTest", runWindowPiecesTest},
+        {"GlyphsTest", runGlyphsTest},
+        {"BoxesTest", runBoxesTest},
+        {"NavigatorBarTest", runNavigatorBarTest},
+        {"ItemGridTest", runItemGridTest},
+        {"ItemEditorsTest", runItemEditorsTest},
+    };
+    for (const auto& [name, run] : classes) {
+        if (plusitem::test::classSelected(name)) {
+            failures += run(argc, argv);
+        }
+    }
     return failures == 0 ? 0 : 1;
 }

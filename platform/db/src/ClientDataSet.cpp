@@ -362,6 +362,20 @@ void ClientDataSet::updateBufferCount() {
     notify(DataEvent::DataSetChange);
 }
 
+void ClientDataSet::placeWindow(int first) {
+    if (!active() || rows_.empty()) {
+        return;
+    }
+    const int n = recordCount();
+    const int shown = std::min(bufferCount_, n);
+    const int placed = RecordWindow::place(current_, first, shown, n);
+    if (placed == window_.first() && shown == window_.count()) {
+        return;
+    }
+    computeWindowRecords(window_.moveTo(placed, shown, calcFields_));
+    notify(DataEvent::DataSetChange);
+}
+
 // ---- field access -------------------------------------------------------------------------
 
 Value ClientDataSet::fieldValue(const Field& field) const {

@@ -15,8 +15,14 @@
 
 namespace plusitem::ui {
 
-ConfirmBox::ConfirmBox(const QString& text, QWidget* parent) : SkinFrame(parent) {
-    setWindowTitle(QStringLiteral("Confirm"));
+ConfirmBox::ConfirmBox(const QString& text, QWidget* parent)
+    : ConfirmBox(QStringLiteral("Confirm"), text, Icon::Question,
+                 {QStringLiteral("OK"), QStringLiteral("Cancel")}, parent) {}
+
+ConfirmBox::ConfirmBox(const QString& title, const QString& text, Icon icon,
+                       const QStringList& buttonTexts, QWidget* parent)
+    : SkinFrame(parent), iconKind_(icon) {
+    setWindowTitle(title);
     setCaptionButtonsVisible(false);
     setResizable(false);
     setShowPlacement(ShowPlacement::ScreenCentre);
@@ -26,20 +32,26 @@ ConfirmBox::ConfirmBox(const QString& text, QWidget* parent) : SkinFrame(parent)
     client->setFont(Fonts::confirmation());
     icon_ = new QLabel(client);
     text_ = new QLabel(text, client);
+    text_->setObjectName(QStringLiteral("text"));
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ok_ = new QPushButton(QStringLiteral("OK"), client);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), client);
-    // Enter presses the button that has the focus; OK is drawn as the default.
-    ok_->setAutoDefault(true);
-    cancel_->setAutoDefault(true);
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, [this] { finish(true); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
+    for (const QString& label : buttonTexts) {
+        auto* button = new QPushButton(label, client);
+        // Enter presses the button that has the focus; the first is drawn as the default.
+        button->setAutoDefault(true);
+        const bool first = buttons_.isEmpty();
+        connect(button, &QPushButton::clicked, this, [this, first] { finish(first); });
+        buttons_.append(button);
+    }
+    if (!buttons_.isEmpty()) {
+        buttons_.first()->setDefault(true);
+    }
     setClientWidget(client);
     layOut();
-    ok_->setFocus();
+    if (!buttons_.isEmpty()) {
+        buttons_.first()->setFocus();
+    }
 }
 
 ConfirmBox::~ConfirmBox() = default;
@@ -57,37 +69,56 @@ void ConfirmBox::layOut() {
             .boundingRect(QRect(0, 0, maxTextWidth, 0),
                           Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs, text_->text())
             .size();
-    const ConfirmLayout l = ConfirmLayout::compute(textSize, minInner, maxInner);
+    const int count = static_cast<int>(buttons_.size());
+    const ConfirmLayout l = ConfirmLayout::compute(textSize, minInner, maxInner, count);
 
-    const QIcon question = style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this);
-    icon_->setPixmap(question.pixmap(QSize(ConfirmLayout::iconSize, ConfirmLayout::iconSize),
-                                     devicePixelRatioF()));
+    const QIcon picture = style()->standardIcon(
+        iconKind_ == Icon::Critical ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxQuestion,
+        nullptr, this);
+    icon_->setPixmap(picture.pixmap(QSize(ConfirmLayout::iconSize, ConfirmLayout::iconSize),
+                                    devicePixelRatioF()));
     icon_->setGeometry(l.icon);
     text_->setGeometry(l.text);
-    ok_->setGeometry(l.ok);
-    cancel_->setGeometry(l.cancel);
+    for (int i = 0; i < count; ++i) {
+        buttons_[i]->setGeometry(l.button(i));
+    }
     setClientSize(l.inner);
 }
 
 bool ConfirmBox::exec() {
     answer_ = false;
     // The window that was active gets the activation back afterwards, and with it its focus.
+    // A window whose activation is still on its way counts too: the modal window below us.
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+    if (!previouslyActive) {
+        previouslyActive = QApplication::activeModalWidget();
+    }
     QEventLoop loop;
     loop_ = &loop;
     show();
     raise();
     activateWindow();
-    ok_->setFocus();
+    if (!buttons_.isEmpty()) {
+        buttons_.first()->setFocus();
+    }
     loop.exec(QEventLoop::DialogExec);
-    if (previouslyActive) {
+    if (previouslyActive && previouslyActive != this) {
         previouslyActive->activateWindow();
     }
     return answer_;
 }
 
+QString ConfirmBox::text() const {
+    return text_->text();
+}
+
 bool ConfirmBox::ask(const QString& text, QWidget* parent) {
     ConfirmBox box(text, parent);
+    return box.exec();
+}
+
+bool ConfirmBox::ask(const QString& title, const QString& text, const QStringList& buttonTexts) {
+    ConfirmBox box(title, text, Icon::Question, buttonTexts);
     return box.exec();
 }
 
@@ -106,6 +137,16 @@ void ConfirmBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         finish(false);
         return;
+    }
+    // A button's underlined letter answers without Alt too, as in the system's message boxes.
+    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+        for (QPushButton* button : buttons_) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+            if (!mnemonic.isEmpty() && mnemonic[0].key() == event->key()) {
+                button->click();
+                return;
+            }
+        }
     }
     SkinFrame::keyPressEvent(event);
 }

@@ -4,10 +4,12 @@
 
 namespace plusitem::ui {
 
-ConfirmLayout ConfirmLayout::compute(QSize textSize, int minInnerWidth, int maxInnerWidth) {
+ConfirmLayout ConfirmLayout::compute(QSize textSize, int minInnerWidth, int maxInnerWidth,
+                                     int buttons) {
     ConfirmLayout l;
     l.text = QRect(textTopLeft, textSize);
-    const int groupWidth = 2 * buttonSize.width() + buttonGap;
+    const int count = std::max(1, buttons);
+    const int groupWidth = count * buttonSize.width() + (count - 1) * buttonGap;
     const int width = std::max(l.text.right() + 1 + 40, groupWidth + 40);
     l.inner = QSize(std::clamp(width, minInnerWidth, std::max(minInnerWidth, maxInnerWidth)),
                     25 + textSize.height() + 50);
@@ -15,10 +17,10 @@ ConfirmLayout ConfirmLayout::compute(QSize textSize, int minInnerWidth, int maxI
     const int textMiddle = textTopLeft.y() + textSize.height() / 2;
     l.icon = QRect(iconLeft, std::max(iconMinTop, textMiddle - iconSize / 2), iconSize, iconSize);
 
-    const int buttonsTop = l.inner.height() - bottomMargin - buttonSize.height();
-    const int groupLeft = (l.inner.width() - groupWidth) / 2;
-    l.ok = QRect(QPoint(groupLeft, buttonsTop), buttonSize);
-    l.cancel = QRect(QPoint(groupLeft + buttonSize.width() + buttonGap, buttonsTop), buttonSize);
+    l.buttonsTop = l.inner.height() - bottomMargin - buttonSize.height();
+    l.buttonsLeft = (l.inner.width() - groupWidth) / 2;
+    l.ok = l.button(0);
+    l.cancel = count > 1 ? l.button(1) : QRect();
     return l;
 }
 

@@ -80,7 +80,7 @@ void DBLookupCombo::typedWhileOpen() {
 }
 
 void DBLookupCombo::listCancelled() {
-    setText(enteredText());
+    restoreEnteredText();
 }
 
 void DBLookupCombo::search() {

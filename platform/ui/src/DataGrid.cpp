@@ -31,8 +31,16 @@ class DataGrid::Link : public db::DataLink {
         grid_.dataChanged();
     }
     void stateChanged() override { grid_.model_->refreshRow(grid_.model_->activeRow()); }
-    void dataSetChanged() override { grid_.dataChanged(); }
-    void dataSetScrolled(int) override { grid_.dataChanged(); }
+    void dataSetChanged() override {
+        if (!grid_.resizing_) {
+            grid_.anchorFirst_ = -1;
+        }
+        grid_.dataChanged();
+    }
+    void dataSetScrolled(int) override {
+        grid_.anchorFirst_ = -1;
+        grid_.dataChanged();
+    }
     void recordChanged(db::Field* field) override { grid_.recordChanged(field); }
     void layoutChanged() override { grid_.view_->viewport()->update(); }
     void updateData() override { grid_.writePending(); }
@@ -299,7 +307,36 @@ void DataGrid::layOutParts() {
 }
 
 void DataGrid::updateBufferCount() {
-    guarded([this] { link_->setBufferCount(visibleRowCount()); });
+    guarded([this] {
+        const int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
+        if (view_->viewport()->height() < rowHeight) {
+            return;  // rolled up or squeezed: the rows wait for the grid's return
+        }
+        const int rows = visibleRowCount();
+        db::ClientDataSet* ds = dataSet();
+        const bool following = ds != nullptr && active() && ds->windowCount() > 0;
+        // Growing may pull the window up to fill it; the rows shown before come back when the
+        // grid returns to their number (maximised and restored) and the cursor did not move.
+        if (following && rows > ds->windowCount() && anchorFirst_ < 0) {
+            anchorFirst_ = ds->windowFirst();
+            anchorRows_ = ds->windowCount();
+        }
+        resizing_ = true;
+        try {
+            link_->setBufferCount(rows);
+        } catch (...) {
+            resizing_ = false;
+            throw;
+        }
+        resizing_ = false;
+        if (following && anchorFirst_ >= 0 && rows <= anchorRows_) {
+            const int first = anchorFirst_;
+            anchorFirst_ = -1;
+            resizing_ = true;
+            ds->placeWindow(first);
+            resizing_ = false;
+        }
+    });
 }
 
 int DataGrid::visualOf(int column) const {
@@ -448,6 +485,8 @@ void DataGrid::loadCellEditor(bool selectAll) {
     } else {
         cellEditor_->filter().setAccept(nullptr);
     }
+    // The editor aligns its text as the column does (a number to the right).
+    cellEditor_->setAlignment((c->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     const QString value = model_->cellText(row, column_);
     if (value != cellEditor_->text()) {
         cellEditor_->setText(value);

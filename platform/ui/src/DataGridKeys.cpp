@@ -209,7 +209,9 @@ void DataGrid::typeInGrid(QKeyEvent* event) {
 void DataGrid::viewInputMethod(QInputMethodEvent* event) {
     guarded([&] {
         const GridColumn* c = columnAt(column_);
-        if (event->commitString().isEmpty() || c == nullptr || c->isCheckBox()) {
+        const bool composing = !event->preeditString().isEmpty();
+        if ((event->commitString().isEmpty() && !composing) || c == nullptr || c->isCheckBox() ||
+            !active()) {
             return;
         }
         if (c->hasEditor()) {
@@ -218,10 +220,11 @@ void DataGrid::viewInputMethod(QInputMethodEvent* event) {
             }
             return;
         }
-        if (model_->activeRow() < 0 && !canEditModify()) {
+        // A pre-edit starts the record's edit as the typed key would that it stands for.
+        if (composing ? !canEditModify() : (model_->activeRow() < 0 && !canEditModify())) {
             return;
         }
-        // A commit opens the cell editor as a typed key does.
+        // A pre-edit or a commit opens the cell editor as a typed key does.
         showCellEditor(true);
         if (cellEditorShown()) {
             cellEditor_->selectAll();

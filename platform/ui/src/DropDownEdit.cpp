@@ -141,24 +141,32 @@ void DropDownEdit::updateLimit() {
     }
 }
 
+QString DropDownEdit::fieldText() const {
+    const db::Field* f = field();
+    return (f != nullptr && link_->active()) ? Cp950::toUnicode(f->asString()) : QString();
+}
+
 void DropDownEdit::loadText() {
     updateLimit();
-    const db::Field* f = field();
-    const QString value =
-        (f != nullptr && link_->active()) ? Cp950::toUnicode(f->asString()) : QString();
+    const QString value = fieldText();
     if (value != text()) {
         setText(value);
     }
     setModified(false);
+    // Loaded while the focus is elsewhere: that is the text the box is entered with next.
+    if (!hasFocus()) {
+        enteredText_ = value;
+    }
 }
 
 void DropDownEdit::writeText() {
     db::Field* f = field();
-    if (f == nullptr || !isModified()) {
+    if (f == nullptr || !link_->active()) {
         return;
     }
-    const std::string bytes = textBytes();
-    if (bytes == f->asString()) {
+    // Compared with the field rather than trusting the modified flag: text put back by Esc is
+    // not "modified", yet it must replace an account taken from the list meanwhile.
+    if (text() == fieldText()) {
         setModified(false);
         return;
     }
@@ -166,8 +174,17 @@ void DropDownEdit::writeText() {
         loadText();
         return;
     }
-    f->setAsString(bytes);
+    f->setAsString(textBytes());
     loadText();
+}
+
+void DropDownEdit::restoreEnteredText() {
+    if (text() != enteredText_) {
+        setText(enteredText_);
+    }
+    // Pending until written: the field's notifications must not load over it.
+    setModified(text() != fieldText());
+    writeText();
 }
 
 bool DropDownEdit::allowChange() {
@@ -227,6 +244,13 @@ bool DropDownEdit::listKeyDown(QKeyEvent* event) {
     const bool alt = mods & Qt::AltModifier;
     const bool ctrl = mods & Qt::ControlModifier;
     const int key = event->key();
+    if (key == Qt::Key_F4 && alt && !ctrl && listVisible()) {
+        // The open list has the keyboard, so the window's own Alt+F4 does not see the key:
+        // the list closes, and the window closes as it would without it.
+        closeUp(false);
+        window()->close();
+        return true;
+    }
     if ((key == Qt::Key_F4 && !alt && !ctrl) ||
         (alt && (key == Qt::Key_Down || key == Qt::Key_Up))) {
         if (listVisible()) {
@@ -305,10 +329,10 @@ bool DropDownEdit::gridKeyDown(QKeyEvent* event) {
             grid_->handOver(this, event);
             return true;
         case Qt::Key_Escape:
-            if (text() == enteredText_) {
+            if (text() == enteredText_ && text() == fieldText()) {
                 grid_->handOver(this, event);
             } else {
-                setText(enteredText_);
+                restoreEnteredText();
                 grid_->returnFocus(this);
             }
             return true;

@@ -1,29 +1,19 @@
 #include "plusitem/ui/ErrorBox.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
-
+#include "plusitem/ui/ConfirmBox.h"
 #include "plusitem/ui/ErrorText.h"
 
 namespace plusitem::ui {
 
-std::unique_ptr<QMessageBox> ErrorBox::create(const QString& title, const QString& message) {
+std::unique_ptr<ConfirmBox> ErrorBox::create(const QString& title, const QString& message) {
     // No parent: the library's windows have no owner, and the box belongs to none of them.
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, title,
-                                             ErrorText::withFullStop(message), QMessageBox::Ok);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setEscapeButton(QMessageBox::Ok);
-    return box;
+    return std::make_unique<ConfirmBox>(title, ErrorText::withFullStop(message),
+                                        ConfirmBox::Icon::Critical,
+                                        QStringList{QStringLiteral("OK")});
 }
 
 void ErrorBox::show(const QString& title, const QString& message) {
-    QPointer<QWidget> active = QApplication::activeWindow();
-    const std::unique_ptr<QMessageBox> box = create(title, message);
-    box->exec();
-    if (active)
-        active->activateWindow();
+    create(title, message)->exec();
 }
 
 }  // namespace plusitem::ui

@@ -132,10 +132,25 @@ void LimitedLineEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const bool composing = !event->preeditString().isEmpty();
+    if (composing && !composing_) {
+        // The pre-edit replaces the selection at once; a cancelled composition puts it back.
+        composing_ = true;
+        beforeComposition_ = text();
+        modifiedBeforeComposition_ = isModified();
+    }
     if (event->commitString().isEmpty()) {
         QLineEdit::inputMethodEvent(event);
+        if (!composing && composing_) {
+            composing_ = false;
+            if (text() != beforeComposition_) {
+                setText(beforeComposition_);
+                setModified(modifiedBeforeComposition_);
+            }
+        }
         return;
     }
+    composing_ = composing;
     guarded([&] {
         const int start = hasSelectedText() ? selectionStart() : cursorPosition();
         const int length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;

@@ -1,6 +1,7 @@
 #include "plusitem/ui/NavigatorBar.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -74,8 +75,19 @@ void NavigatorBar::updateEnabling(Group group) {
     for (NavigatorBarButton* button : buttons_) {
         const bool moving = NavigatorEnabling::movingGroup(button->kind());
         if (group == Group::All || (group == Group::Moving) == moving) {
-            button->setEnabled(e.enables(button->kind()));
+            const bool enable = e.enables(button->kind());
+            // Before Qt moves the focus of a button being disabled on to the next tab stop.
+            if (!enable && button->isEnabled() && window()->focusWidget() == button &&
+                isEnabled()) {
+                holdFocus(button);
+            }
+            button->setEnabled(enable);
         }
+    }
+    if (held_ != nullptr && held_->isEnabled() && window()->focusWidget() == this) {
+        NavigatorBarButton* back = held_;
+        releaseHeld();
+        back->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -164,6 +176,83 @@ bool NavigatorBar::focusFirstEnabledButton() {
     for (NavigatorBarButton* button : buttons_) {
         if (button->isEnabled()) {
             button->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void NavigatorBar::holdFocus(NavigatorBarButton* button) {
+    releaseHeld();
+    held_ = button;
+    held_->setFocusMarked(true);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void NavigatorBar::releaseHeld() {
+    if (held_ != nullptr) {
+        held_->setFocusMarked(false);
+        held_ = nullptr;
+    }
+}
+
+void NavigatorBar::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // The window losing its activation keeps the bar as its focus widget, and the hold with it.
+    if (window()->focusWidget() != this) {
+        releaseHeld();
+    }
+}
+
+void NavigatorBar::keyPressEvent(QKeyEvent* event) {
+    NavigatorBarButton* from = held_ != nullptr ? held_ : buttons_.front();
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            moveFocus(from, false);
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            moveFocus(from, true);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            return;  // no button was chosen
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+namespace {
+
+bool isTabStop(const QWidget* w, const QWidget* window) {
+    return w->window() == window && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+           w->isVisibleTo(window) && w->focusProxy() == nullptr;
+}
+
+}  // namespace
+
+bool NavigatorBar::focusNextPrevChild(bool next) {
+    if (window()->focusWidget() != this) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    // Tab from where the held button stands, not from the bar's own place before all buttons.
+    const auto at = held_ != nullptr
+                        ? std::find(buttons_.begin(), buttons_.end(), held_) - buttons_.begin()
+                        : (next ? -1 : navigatorButtonCount);
+    for (auto i = at + (next ? 1 : -1); i >= 0 && i < navigatorButtonCount; i += next ? 1 : -1) {
+        NavigatorBarButton* candidate = buttons_[static_cast<std::size_t>(i)];
+        if (candidate->isEnabled()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    QWidget* w = next ? buttons_.back()->nextInFocusChain() : previousInFocusChain();
+    for (; w != this && w != buttons_.back();
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isTabStop(w, window())) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
     }

@@ -68,8 +68,13 @@ void NavigatorBarButton::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
+    // Without a window manager nobody else activates a window that is clicked.
+    if (!window()->isActiveWindow()) {
+        window()->activateWindow();
+    }
     setFocus(Qt::MouseFocusReason);
-    if (!hasFocus() || !isEnabled()) {
+    // The activation may arrive only later; the window's focus widget is what counts.
+    if (window()->focusWidget() != this || !isEnabled()) {
         return;  // no press without the focus
     }
     QAbstractButton::mousePressEvent(event);
@@ -141,7 +146,7 @@ void NavigatorBarButton::paintEvent(QPaintEvent*) {
     }
     NavigatorGlyphs::paint(painter, QRectF(topLeft, glyph), kind_, isEnabled());
 
-    if (hasFocus()) {
+    if (hasFocus() || (focusMarked_ && parentWidget() != nullptr && parentWidget()->hasFocus())) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Look::windowText(), 0, Qt::DotLine));

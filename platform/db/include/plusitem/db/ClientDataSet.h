@@ -127,6 +127,9 @@ class ClientDataSet {
     int bufferCount() const { return bufferCount_; }
     // Sets the window size from the data sources' links.
     void updateBufferCount();
+    // Moves the window to start as near first as it can while it holds the current record (a
+    // control giving back the rows it showed before a resize); the cursor stays.
+    void placeWindow(int first);
 
     // A field's value in any record: the edit buffer for the current record in edit or insert;
     // calculated fields only for records in the window (no value elsewhere).

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
+#include <QStringList>
 
 #include "plusitem/ui/SkinFrame.h"
 
@@ -10,24 +12,36 @@ class QPushButton;
 
 namespace plusitem::ui {
 
-// The delete confirmation: a modal question with OK and Cancel, in our own frame without caption
-// buttons, centred on the screen. OK is the default and has the focus; Esc, Cancel and a close
-// request of the window system answer Cancel.
+// A modal box in our own frame without caption buttons, centred on the screen, so that its
+// caption shows with any window manager or none: an icon, the text and a row of buttons. The
+// first button is the default and has the focus; Esc and a close request of the window system
+// answer as the last button does. Afterwards the window that was active gets the activation back.
+//
+// By default it is the delete confirmation: titled "Confirm", the question icon, OK and Cancel.
 class ConfirmBox : public SkinFrame {
     Q_OBJECT
   public:
+    enum class Icon { Question, Critical };
+
     explicit ConfirmBox(const QString& text, QWidget* parent = nullptr);
+    ConfirmBox(const QString& title, const QString& text, Icon icon, const QStringList& buttonTexts,
+               QWidget* parent = nullptr);
     ~ConfirmBox() override;
 
-    // Shows the box modally; true when the answer was OK.
+    // Shows the box modally; true when the answer was the first button.
     bool exec();
     // Asks the question in a box of its own.
     static bool ask(const QString& text, QWidget* parent = nullptr);
+    // Asks with the given title and buttons (question icon); true for the first button.
+    static bool ask(const QString& title, const QString& text, const QStringList& buttonTexts);
 
+    Icon icon() const { return iconKind_; }
+    QString text() const;
     QLabel* iconLabel() const { return icon_; }
     QLabel* textLabel() const { return text_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    const QList<QPushButton*>& buttons() const { return buttons_; }
+    QPushButton* okButton() const { return buttons_.value(0); }
+    QPushButton* cancelButton() const { return buttons_.size() > 1 ? buttons_.last() : nullptr; }
 
   protected:
     void closeOperation() override;
@@ -37,10 +51,10 @@ class ConfirmBox : public SkinFrame {
     void layOut();
     void finish(bool ok);
 
+    Icon iconKind_;
     QLabel* icon_;
     QLabel* text_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
+    QList<QPushButton*> buttons_;
     QPointer<QEventLoop> loop_;
     bool answer_ = false;
 };

@@ -193,6 +193,10 @@ class DataGrid : public QFrame {
     int editorColumn_ = -1;
     bool syncing_ = false;
     bool resyncPending_ = false;
+    // The window's first record and size before the grid grew, while the cursor stays.
+    int anchorFirst_ = -1;
+    int anchorRows_ = 0;
+    bool resizing_ = false;
 };
 
 }  // namespace plusitem::ui

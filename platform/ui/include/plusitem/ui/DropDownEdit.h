@@ -55,13 +55,19 @@ class DropDownEdit : public LimitedLineEdit {
     // Closes the list, taking its highlighted item when take is set.
     void closeUp(bool take);
 
-    // Writes the text into the field when the user changed it and it differs from the field's
-    // text (starting the record's edit). Raises what the field raises.
+    // Writes the text into the field when it differs from the field's text (starting the
+    // record's edit). Raises what the field raises.
     void writeText();
     // The field's text, shown unchanged.
     void loadText();
+    // The field's value as the box shows it.
+    QString fieldText() const;
     // The text the box had when the focus entered it.
     const QString& enteredText() const { return enteredText_; }
+    // Esc: the text the box was entered with, written back, so that the record holds again
+    // what it held then (an account taken from the list meanwhile is undone). Raises what
+    // writing raises.
+    void restoreEnteredText();
 
     // Keys from the open list, handled as typed into the box.
     void listKey(QKeyEvent* event);

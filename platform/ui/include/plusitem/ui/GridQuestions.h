@@ -4,8 +4,8 @@ class QWidget;
 
 namespace plusitem::ui {
 
-// The grid's two questions, each a standard message box titled "Confirm", modal to the
-// application.
+// The grid's two questions, each a box titled "Confirm" in our own frame, modal to the
+// application; the window that was active gets the activation back when it closes.
 class GridQuestions {
   public:
     // "Delete record?" with "OK" and "Cancel": true only for OK.

@@ -11,7 +11,8 @@ namespace plusitem::ui {
 // A single-line edit box whose every insertion passes an InsertionFilter, whether typed,
 // committed by an input method, pasted by key, by its menu or by the middle button (drops are
 // refused), and whose every change first asks allowChange(), so that a data-aware box can put its
-// record into edit before the text changes, or refuse the change.
+// record into edit before the text changes, or refuse the change. An input method's pre-edit is
+// shown as it is composed; a composition cancelled without a commit leaves the text as it was.
 class LimitedLineEdit : public QLineEdit {
     Q_OBJECT
   public:
@@ -47,6 +48,10 @@ class LimitedLineEdit : public QLineEdit {
     void pasteFrom(QClipboard::Mode mode);
 
     InsertionFilter filter_;
+    // An input method's composition in progress, and the text before it began.
+    bool composing_ = false;
+    QString beforeComposition_;
+    bool modifiedBeforeComposition_ = false;
 };
 
 }  // namespace plusitem::ui

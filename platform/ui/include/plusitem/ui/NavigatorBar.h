@@ -26,8 +26,12 @@ namespace plusitem::ui {
 //
 // The buttons cover the bar without gaps, each a tenth of its width and its full height; the bar
 // is never narrower than minButtonWidth per button nor lower than minHeight, and its width is cut
-// to a whole multiple of ten. The bar itself never takes the focus; its buttons do, in their order,
-// and the arrow keys move among the enabled ones, wrapping at the ends.
+// to a whole multiple of ten. The bar is no tab stop; its buttons are, in their order, and the
+// arrow keys move among the enabled ones, wrapping at the ends. When the button with the focus
+// becomes disabled, the bar itself keeps the focus for it (Qt would hand it to the next tab stop,
+// and the next Enter would press a button the user never chose): Enter and Space then do nothing,
+// the arrow keys and Tab move on from that button, and the focus goes back to it when it is
+// enabled again.
 //
 // A click runs under the dialog's error guard: an error of the record set is shown in the error
 // box and goes no further.
@@ -58,6 +62,8 @@ class NavigatorBar : public QWidget, private db::DataLink {
 
     // Gives the focus to the first enabled button; false when none is enabled.
     bool focusFirstEnabledButton();
+    // The disabled button for which the bar holds the focus, or none.
+    NavigatorBarButton* heldButton() const { return held_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -65,6 +71,9 @@ class NavigatorBar : public QWidget, private db::DataLink {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
     // Notifications of the record set.
@@ -78,10 +87,13 @@ class NavigatorBar : public QWidget, private db::DataLink {
     void updateEnabling(Group group);
     void onClicked(NavigatorBarButton* button);
     void moveFocus(NavigatorBarButton* from, bool forward);
+    void holdFocus(NavigatorBarButton* button);
+    void releaseHeld();
     void layOutButtons();
 
     std::array<NavigatorBarButton*, navigatorButtonCount> buttons_{};
     bool confirmDelete_ = true;
+    NavigatorBarButton* held_ = nullptr;
 };
 
 }  // namespace plusitem::ui

@@ -10,11 +10,11 @@ namespace plusitem::ui {
 // One button of the record navigator: a raised button face with its picture (the paler twin while
 // disabled), a tab stop of its own.
 //
-// Mouse: a left press (or double click) first takes the keyboard focus; a press that does not get
-// the focus is ignored. The click comes when the left button is released over it. A repeating
-// button (Prior, Next) clicks again after repeatDelay and then every repeatInterval while the left
-// button is held with the pointer over it; our own timer, since Qt's would also repeat while Space
-// is held.
+// Mouse: a left press (or double click) first activates the window when it is not active and
+// takes the keyboard focus; a press that does not get its window's focus is ignored. The click
+// comes when the left button is released over it. A repeating button (Prior, Next) clicks again
+// after repeatDelay and then every repeatInterval while the left button is held with the pointer
+// over it; our own timer, since Qt's would also repeat while Space is held.
 //
 // Keys: Enter clicks when pressed; Space shows the press while held and clicks once on release;
 // the arrow keys are passed to the bar (arrowPressed), which moves the focus among its buttons.
@@ -37,6 +37,11 @@ class NavigatorBarButton : public QAbstractButton {
     // Ends a repeat in progress: the timer stops and the button comes up. A repeated click that
     // failed calls this before its error is shown.
     void stopRepeat();
+    // Drawn with the focus mark while disabled, for the bar that holds the focus in its stead.
+    void setFocusMarked(bool marked) {
+        focusMarked_ = marked;
+        update();
+    }
 
   signals:
     void arrowPressed(bool forward);
@@ -54,6 +59,7 @@ class NavigatorBarButton : public QAbstractButton {
     NavigatorButton kind_;
     bool repeating_ = false;
     bool held_ = false;  // the left button went down here and is not yet released
+    bool focusMarked_ = false;
     QTimer repeatTimer_;
 };
 

@@ -1,0 +1,213 @@
+// The window on a real X server without a window manager, with keys and clicks sent through the
+// server: what depends on activation and on which window the server gives the input to.
+#include <QApplication>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ItemGridFixture.h"
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+#include "XInput.h"
+#include "plusitem/dialog/TFormPlusItem.h"
+#include "plusitem/ui/NavigatorBar.h"
+
+using namespace plusitem::ui;
+using namespace plusitem::ui::test;
+using plusitem::db::DataSetState;
+using plusitem::dialog::TFormPlusItem;
+using plusitem::test::XInput;
+
+namespace {
+
+bool showActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// The dialog over its own database with three items, run modally; each step runs inside the
+// run once the dialog is active, and then the dialog closes.
+class RunningDialog {
+  public:
+    explicit RunningDialog(const std::string& name) : db_(name) {
+        db_.setItems({{"A1", "甲項", "-", "1101"},
+                      {"B2", "乙項", "+", "2101"},
+                      {"C3", "丙項", "-", "4101"}});
+        form = TFormPlusItem::create(db_.config().locator());
+    }
+    // Runs the dialog with step inside; false when the dialog never became active.
+    bool run(const std::function<void(TFormPlusItem&)>& step) {
+        bool active = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            active = QTest::qWaitForWindowActive(form.get());
+            if (active) {
+                step(*form);
+            }
+            form->Close();
+        });
+        form->showModal();
+        return active;
+    }
+    GridDatabase& db() { return db_; }
+
+  private:
+    GridDatabase db_;
+
+  public:
+    std::unique_ptr<TFormPlusItem> form;
+};
+
+// Answers the next box of ours, once the server has given it the input, with a key sent through
+// the server; the box runs its own loop, so this waits in a timer of its own.
+class BoxKey {
+  public:
+    BoxKey(XInput& x, XInput::Sym key) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &x, key] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!isBox(box) || !box->isActiveWindow()) {
+                return;
+            }
+            timer_.stop();
+            seen = true;
+            caption = box->windowTitle();
+            x.key(key);
+        });
+        timer_.start();
+    }
+    bool seen = false;
+    QString caption;
+
+  private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+class WindowInputTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<XInput> x_;
+
+  private slots:
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        x_ = std::make_unique<XInput>();
+        QVERIFY2(x_->usable(), "the X server has no XTEST extension");
+    }
+
+    // Alt+Down, Down, F4 takes an account into the record; Esc puts back the one the editor
+    // was entered with, and the move that follows stores nothing new.
+    void escAfterTakingAnAccount() {
+        GridDatabase db("xcbaccount");
+        db.setItems({{"A1", "甲項", "-", "4101"}, {"B2", "乙項", "+", "2101"}});
+        ItemGridWindow w(db.config());
+        QVERIFY(showActive(w.window.get()));
+        w.goTo(0, "ACC_NO");
+        w.grid->setFocus();
+        x_->key(XK_Down, {XK_Alt_L});
+        QTRY_VERIFY(w.lookup->listVisible());
+        x_->key(XK_Down);
+        x_->key(XK_F4);
+        QTRY_COMPARE(w.value("ACC_NO"), QString("A100"));
+        x_->key(XK_Escape);
+        QTRY_VERIFY(w.grid->view()->hasFocus());
+        QCOMPARE(w.lookup->text(), QString("4101"));
+        QCOMPARE(w.value("ACC_NO"), QString("4101"));
+        QCOMPARE(w.value("ACC_NAME"), QString("銷貨收入"));
+        x_->key(XK_Down);
+        QTRY_COMPARE(w.data->CDS_PlusItem.recordIndex(), 1);
+        QCOMPARE(db.stored("A1", "ACC_NO"), std::string("4101"));
+    }
+
+    // Enter held on Next walks to the last item and stops there: no other button gets the
+    // keyboard when Next is disabled.
+    void enterHeldOnNext() {
+        RunningDialog d("xcbnext");
+        int record = -1;
+        DataSetState state = DataSetState::Inactive;
+        QString focus;
+        QVERIFY(d.run([&](TFormPlusItem& form) {
+            NavigatorBar* bar = form.bsSkinDBNavigator1;
+            QTRY_COMPARE(QApplication::focusWidget(), bar->button(NavigatorButton::Next));
+            for (int i = 0; i < 6; ++i) {
+                x_->key(XK_Return);
+            }
+            record = form.data().CDS_PlusItem.recordIndex();
+            state = form.data().CDS_PlusItem.state();
+            QWidget* w = QApplication::focusWidget();
+            focus = w == bar ? QStringLiteral("bar") : w ? w->accessibleName() : QString();
+        }));
+        QCOMPARE(record, 2);
+        QCOMPARE(state, DataSetState::Browse);
+        QCOMPARE(focus, QStringLiteral("bar"));
+        QCOMPARE(d.db().itemCount(), 3);
+    }
+
+    // After the grid's Ctrl+Delete question the dialog is active again: the current cell keeps
+    // its mark and the next click on a navigator button acts.
+    void gridQuestionGivesTheActivationBack_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+
+    void gridQuestionGivesTheActivationBack() {
+        QFETCH(bool, ok);
+        RunningDialog d("xcbquestion");
+        QString caption;
+        bool activeAgain = false;
+        bool gridFocused = false;
+        bool deleteAsked = false;
+        QVERIFY(d.run([&](TFormPlusItem& form) {
+            DataGrid* grid = form.wwDBGrid1;
+            x_->click(grid->view()->viewport(),
+                      grid->cellRect(0, grid->columnIndex("ITEM_NAME")).center());
+            QTRY_VERIFY(grid->hasFocusInside());
+            {
+                BoxKey answer(*x_, ok ? XK_Return : XK_Escape);
+                x_->key(XK_Delete, {XK_Control_L});
+                QTRY_VERIFY(answer.seen);
+                caption = answer.caption;
+            }
+            activeAgain = QTest::qWaitFor([&] { return form.isActiveWindow(); }, 2000);
+            gridFocused = grid->hasFocusInside();
+            BoxKey cancel(*x_, XK_Escape);
+            x_->click(form.bsSkinDBNavigator1->button(NavigatorButton::Delete));
+            deleteAsked = QTest::qWaitFor([&] { return cancel.seen; }, 2000);
+        }));
+        QCOMPARE(caption, QStringLiteral("Confirm"));
+        QVERIFY(activeAgain);
+        QVERIFY(gridFocused);
+        QVERIFY(deleteAsked);
+        QCOMPARE(d.db().itemCount(), ok ? 2 : 3);
+    }
+
+    // A click on a button of a window that is not active yet activates it and acts at once.
+    void pressOnAWindowNotYetActive() {
+        GridDatabase db("xcbinactive");
+        db.setItems({{"A1"}, {"B2"}, {"C3"}});
+        ItemGridWindow w(db.config());
+        auto* bar = new NavigatorBar(w.window.get());
+        bar->setGeometry(400, 220, 300, 24);
+        bar->setDataSource(&w.data->DataSource1);
+        QVERIFY(showActive(w.window.get()));
+        QWidget other;
+        other.setGeometry(900, 600, 200, 100);
+        QVERIFY(showActive(&other));
+        QVERIFY(!w.window->isActiveWindow());
+        x_->click(bar->button(NavigatorButton::Next));
+        QTRY_VERIFY(w.window->isActiveWindow());
+        QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), bar->button(NavigatorButton::Next));
+    }
+};
+
+int runWindowInputTest(int argc, char** argv) {
+    WindowInputTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowInputTest.moc"
