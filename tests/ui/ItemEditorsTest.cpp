@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "ItemGridFixture.h"
+#include "UiTestSupport.h"
 #include "plusitem/ui/InsertionFilter.h"
 
 using namespace plusitem::ui;
@@ -192,12 +193,20 @@ class ItemEditorsTest : public QObject {
             QVERIFY(editor->isVisible());
             QVERIFY(editor->hasFocus());
             QCOMPARE(w.state(), DataSetState::Edit);
-            // The pre-edit replaces the cell's text and is laid out in the cell: the cursor
-            // stands after it.
+            // The pre-edit replaces the cell's text and is drawn in the cell: more columns of
+            // ink than a text cursor alone.
             QCOMPARE(editor->text(), QString());
-            const int cursorX = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
-            QVERIFY2(cursorX >= editor->fontMetrics().horizontalAdvance(preedit) - 1,
-                     "the pre-edit is not shown in the editor");
+            const QImage shown = renderOn(editor, Qt::white);
+            int inked = 0;
+            for (int x = 0; x < shown.width(); ++x) {
+                for (int y = 0; y < shown.height(); ++y) {
+                    if (qGray(shown.pixel(x, y)) < 160) {
+                        ++inked;
+                        break;
+                    }
+                }
+            }
+            QVERIFY2(inked >= 4 * preedit.size(), "the pre-edit is not drawn in the editor");
         }
         QInputMethodEvent end;
         if (!commit.isNull()) {

@@ -486,7 +486,13 @@ class ItemGridTest : public QObject {
             const QRect cell = w.grid->cellRect(w.row(), w.grid->currentColumn());
             if (view->columnViewportPosition(first) != 0 || cell.left() < 0 ||
                 cell.right() >= width) {
-                wrong << step + " at " + w.current();
+                wrong << QStringLiteral("%1 at %2 (first %3 at %4, cell %5-%6 of %7)")
+                             .arg(step, w.current())
+                             .arg(first)
+                             .arg(view->columnViewportPosition(first))
+                             .arg(cell.left())
+                             .arg(cell.right())
+                             .arg(width);
             }
         };
         for (int i = 0; i < w.grid->columnCount(); ++i) {
@@ -511,7 +517,7 @@ class ItemGridTest : public QObject {
             w.settle();
             QCOMPARE(view->columnViewportPosition(view->columnAt(0)), 0);
         }
-        QCOMPARE(wrong, QStringList());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     }
 
     // The cell editor aligns its text as its column does.

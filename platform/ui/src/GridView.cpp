@@ -108,7 +108,28 @@ void GridView::focusOutEvent(QFocusEvent* event) {
 void GridView::scrollContentsBy(int dx, int) {
     // The rows never scroll: they are the record set's window.
     QTableView::scrollContentsBy(dx, 0);
+    alignColumns();
     grid_.updateEditors();
+}
+
+void GridView::updateGeometries() {
+    QTableView::updateGeometries();
+    alignColumns();
+}
+
+void GridView::alignColumns() {
+    // At the far end Qt aligns the last column with the right edge, which cuts the first one
+    // shown; the columns from the scroll bar's one on fit whole, so they start at the left edge.
+    QHeaderView* titles = horizontalHeader();
+    const int first = horizontalScrollBar()->value();
+    if (first < 0 || first >= titles->count()) {
+        return;
+    }
+    const int wanted = titles->sectionPosition(titles->logicalIndex(first));
+    if (titles->offset() != wanted) {
+        titles->setOffset(wanted);
+        viewport()->update();
+    }
 }
 
 }  // namespace plusitem::ui

@@ -8,8 +8,8 @@ class DataGrid;
 
 // The table view inside the data grid: it draws the rows, titles and indicator column and hands
 // every key, input-method commit, click and wheel turn to the grid. It never edits and never
-// passes Tab to the focus chain; it scrolls only sideways (the grid keeps the rows in step with
-// the record set's window).
+// passes Tab to the focus chain; it scrolls only sideways, by whole columns (the grid keeps the
+// rows in step with the record set's window).
 class GridView : public QTableView {
     Q_OBJECT
   public:
@@ -29,8 +29,12 @@ class GridView : public QTableView {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
   private:
+    // Shows the columns from the scroll bar's column on, that column at the left edge.
+    void alignColumns();
+
     DataGrid& grid_;
 };
 
