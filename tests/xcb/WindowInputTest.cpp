@@ -60,25 +60,29 @@ class RunningDialog {
     std::unique_ptr<TFormPlusItem> form;
 };
 
-// Answers the next box of ours, once the server has given it the input, with a key sent through
-// the server; the box runs its own loop, so this waits in a timer of its own.
+// Answers the next box, once the server has given it the input, with a key sent through the
+// server; the box runs its own loop, so this waits in a timer of its own.
 class BoxKey {
   public:
     BoxKey(XInput& x, XInput::Sym key) {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this, &x, key] {
+            // Whatever window the question comes in, so that a wrong kind fails, not hangs.
             QWidget* box = QApplication::activeModalWidget();
-            if (!isBox(box) || !box->isActiveWindow()) {
+            if (box == nullptr || box->inherits("plusitem::dialog::TFormPlusItem") ||
+                !box->isVisible() || !box->isActiveWindow()) {
                 return;
             }
             timer_.stop();
             seen = true;
+            ours = isBox(box);
             caption = box->windowTitle();
             x.key(key);
         });
         timer_.start();
     }
     bool seen = false;
+    bool ours = false;  // drawn in our own frame, its caption seen without a window manager
     QString caption;
 
   private:
@@ -158,6 +162,7 @@ class WindowInputTest : public QObject {
         QFETCH(bool, ok);
         RunningDialog d("xcbquestion");
         QString caption;
+        bool ours = false;
         bool activeAgain = false;
         bool gridFocused = false;
         bool deleteAsked = false;
@@ -171,6 +176,7 @@ class WindowInputTest : public QObject {
                 x_->key(XK_Delete, {XK_Control_L});
                 QTRY_VERIFY(answer.seen);
                 caption = answer.caption;
+                ours = answer.ours;
             }
             activeAgain = QTest::qWaitFor([&] { return form.isActiveWindow(); }, 2000);
             gridFocused = grid->hasFocusInside();
@@ -183,6 +189,7 @@ class WindowInputTest : public QObject {
         QVERIFY(gridFocused);
         QVERIFY(deleteAsked);
         QCOMPARE(d.db().itemCount(), ok ? 2 : 3);
+        QVERIFY(ours);
     }
 
     // A click on a button of a window that is not active yet activates it and acts at once.
