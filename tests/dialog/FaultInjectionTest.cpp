@@ -40,9 +40,10 @@ class BoxCatcher {
     BoxCatcher() {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
+            QWidget* box = QApplication::activeModalWidget();
+            if (plusitem::ui::test::isBox(box) && box->isVisible()) {
+                texts << plusitem::ui::test::boxText(box);
+                plusitem::ui::test::clickBoxButton(box, QStringLiteral("OK"));
             }
         });
         timer_.start();
