@@ -4,6 +4,7 @@
 //
 //   plusitem-host [--library PATH] [--screenshot FILE]
 //
+// Without --library it loads the plug-in beside itself, or else the installed one.
 // --screenshot opens the dialog at once, saves a picture of it to FILE, closes it and exits.
 
 #include <dlfcn.h>
@@ -61,6 +62,17 @@ PlugIn load(const QString& path) {
     return p;
 }
 
+// The plug-in beside the program (the build tree), else the installed one, found from the
+// installed program's folder.
+QString defaultPlugIn() {
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QFileInfo beside(folder + "/libPlus_item.so");
+    if (beside.exists()) {
+        return beside.absoluteFilePath();
+    }
+    return QFileInfo(folder + "/" PLUSITEM_INSTALLED_PLUGIN).absoluteFilePath();
+}
+
 QWidget* dialogWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && w->windowTitle() == QStringLiteral("加減項目")) {
@@ -75,9 +87,7 @@ QWidget* dialogWindow() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({"library", "The plug-in to load.", "path",
-                      QFileInfo(QCoreApplication::applicationDirPath() + "/libPlus_item.so")
-                          .absoluteFilePath()});
+    parser.addOption({"library", "The plug-in to load.", "path", defaultPlugIn()});
     parser.addOption({"screenshot", "Open the dialog, save a picture of it and exit.", "file"});
     parser.process(app);
 

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# What a host developer does with the installed plug-in, checked end to end:
+#
+#   check.sh install BUILD SOURCE CLOSE_WINDOW VERSION
+#     `cmake --install` into a fresh prefix; the layout, no run paths, every dependency found;
+#     the guide's example host built with the CMake package and with pkg-config, each run.
+#   check.sh deb BUILD SOURCE CLOSE_WINDOW VERSION
+#     `cpack -G DEB`; the package's files, dependencies and lintian's verdict; the guide's example
+#     host built against the unpacked package and run with its plug-in.
+#
+# A run opens the dialog over a fresh embedded demo database with the example configuration
+# files beside the host, closes it with the window manager's close command, and expects the host
+# to print the first item's ID. Each check has an X server of its own.
+set -euo pipefail
+mode=${1:?mode} build=${2:?build} source=${3:?source} close_window=${4:?tool} version=${5:?version}
+multiarch=$(gcc -print-multiarch)
+work=$(mktemp -d "$build/tests/tmp/$mode-XXXXXX")
+xvfb_pid=$work/xvfb.pid
+trap 'bash "$source/scripts/xvfb.sh" stop "$xvfb_pid"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The fenced block that follows the line "<!-- example: NAME -->" in the guide.
+example() {
+  awk -v marker="<!-- example: $1 -->" '
+    $0 == marker { found = 1; next }
+    found && /^```/ { if (inside) exit; inside = 1; next }
+    found && inside { print }' "$2"
+}
+
+# No run path in an installed binary, and the dynamic loader finds all it links.
+check_binary() {
+  if readelf -d "$1" | grep -qE '\((RPATH|RUNPATH)\)'; then fail "$1 carries a run path"; fi
+  local deps
+  deps=$(ldd "$1")
+  if grep -q 'not found' <<<"$deps"; then fail "$1: $(grep 'not found' <<<"$deps")"; fi
+  if grep -qF -e "$build" -e "$source" <<<"$deps"; then fail "$1 links from the build tree"; fi
+}
+
+# run_host HOST SQL_FOLDER EXAMPLES_FOLDER: the dialog over a fresh database, closed by the
+# window manager's close command; the host must print the first item's ID.
+run_host() {
+  local host=$1 sql=$2 examples=$3
+  local dir db
+  dir=$(dirname "$host")
+  db=$dir/shop.fdb
+  { echo "CREATE DATABASE '$db' DEFAULT CHARACTER SET BIG_5;"; cat "$sql/schema.sql" "$sql/demo-data.sql"; } \
+    >"$dir/create.sql"
+  isql-fb -q -b -ch UTF8 -i "$dir/create.sql"
+  cp "$examples/dbxconnections.ini" "$examples/dbxdrivers.ini" "$dir/"
+  sed -i "s|^Database=.*|Database=$db|" "$dir/dbxconnections.ini"
+  "$close_window" "加減項目" 60 &
+  local closer=$!
+  local out
+  out=$(timeout 120 "$host") || { kill "$closer" 2>/dev/null || true; fail "$host failed: $out"; }
+  wait "$closer" || fail "the dialog of $host did not show"
+  [[ $out == "ITEM_ID: A01" ]] || fail "$host printed '$out', not 'ITEM_ID: A01'"
+  echo "$host: $out"
+}
+
+# build_with_cmake GUIDE FOLDER PREFIX_PATH: the guide's host and CMakeLists.txt, built.
+build_with_cmake() {
+  mkdir -p "$2"
+  example plus-item-demo.c "$1" >"$2/plus-item-demo.c"
+  example CMakeLists.txt "$1" >"$2/CMakeLists.txt"
+  cmake -S "$2" -B "$2/build" -DCMAKE_PREFIX_PATH="$3" >"$2/configure.log" ||
+    fail "configuring the example host: $(cat "$2/configure.log")"
+  cmake --build "$2/build" >"$2/build.log" || fail "building the example host: $(cat "$2/build.log")"
+}
+
+# Embedded Firebird's lock files, no per-user settings file, and the X server of this check.
+export FIREBIRD_LOCK=$work/fblock XDG_CONFIG_HOME=$work/no-settings QT_QPA_PLATFORM=xcb
+mkdir -p "$FIREBIRD_LOCK" "$XDG_CONFIG_HOME"
+DISPLAY=$(bash "$source/scripts/xvfb.sh" start "$xvfb_pid")
+export DISPLAY
+unset WAYLAND_DISPLAY
+
+case $mode in
+install)
+  prefix=$work/prefix
+  cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+  plugins=$prefix/lib/$multiarch/plus-item
+  for f in "$plugins/libPlus_item.so" "$plugins/libdbxfirebird.so" "$prefix/include/Plus_item.h" \
+      "$prefix/bin/plusitem-host" "$prefix/share/plus-item/sql/schema.sql" \
+      "$prefix/share/plus-item/sql/demo-data.sql" \
+      "$prefix/share/doc/plus-item/examples/dbxconnections.ini" \
+      "$prefix/share/doc/plus-item/examples/dbxdrivers.ini" \
+      "$prefix/share/doc/plus-item/INTEGRATING.md" \
+      "$prefix/lib/$multiarch/cmake/Plus_item/Plus_itemConfig.cmake" \
+      "$prefix/lib/$multiarch/cmake/Plus_item/Plus_itemConfigVersion.cmake" \
+      "$prefix/lib/$multiarch/pkgconfig/plus-item.pc"; do
+    [[ -f $f ]] || fail "not installed: $f"
+  done
+  for f in "$plugins/libPlus_item.so" "$plugins/libdbxfirebird.so" "$prefix/bin/plusitem-host"; do
+    check_binary "$f"
+  done
+
+  # The package answers for 0.2 and for no other minor version.
+  mkdir -p "$work/versions"
+  cat >"$work/versions/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.16)
+project(versions LANGUAGES NONE)
+foreach(v 0.1 0.2 0.2.0 0.3 1.0)
+  find_package(Plus_item ${v} CONFIG QUIET)
+  message(STATUS "Plus_item ${v}: ${Plus_item_FOUND} ${Plus_item_PLUGIN}")
+  unset(Plus_item_FOUND)
+  unset(Plus_item_PLUGIN)
+  unset(Plus_item_DIR CACHE)
+endforeach()
+CMAKE
+  versions=$(cmake -S "$work/versions" -B "$work/versions/build" -DCMAKE_PREFIX_PATH="$prefix" | grep 'Plus_item ')
+  expected="-- Plus_item 0.1: 0 
+-- Plus_item 0.2: 1 $plugins/libPlus_item.so
+-- Plus_item 0.2.0: 1 $plugins/libPlus_item.so
+-- Plus_item 0.3: 0 
+-- Plus_item 1.0: 0 "
+  [[ $versions == "$expected" ]] || fail "find_package by version:
+$versions"
+
+  guide=$prefix/share/doc/plus-item/INTEGRATING.md
+  build_with_cmake "$guide" "$work/cmake-host" "$prefix"
+  run_host "$work/cmake-host/build/plus-item-demo" "$prefix/share/plus-item/sql" \
+    "$prefix/share/doc/plus-item/examples"
+
+  export PKG_CONFIG_PATH=$prefix/lib/$multiarch/pkgconfig
+  [[ $(pkg-config --modversion plus-item) == "$version" ]] || fail "pkg-config version"
+  [[ $(pkg-config --variable=plugin plus-item) == "$plugins/libPlus_item.so" ]] ||
+    fail "pkg-config plugin: $(pkg-config --variable=plugin plus-item)"
+  mkdir -p "$work/pc-host"
+  example plus-item-demo.c "$guide" >"$work/pc-host/plus-item-demo.c"
+  example build-with-pkg-config.sh "$guide" >"$work/pc-host/build.sh"
+  (cd "$work/pc-host" && bash -e build.sh) || fail "building the example host with pkg-config"
+  run_host "$work/pc-host/plus-item-demo" "$prefix/share/plus-item/sql" \
+    "$prefix/share/doc/plus-item/examples"
+  ;;
+deb)
+  (cd "$build" && cpack -G DEB -B "$work/cpack" >"$work/cpack.log") ||
+    fail "cpack: $(cat "$work/cpack.log")"
+  deb=$work/cpack/plus-item_${version}_$(dpkg --print-architecture).deb
+  [[ -f $deb ]] || fail "no $deb: $(ls "$work/cpack")"
+
+  listing=$(dpkg-deb -c "$deb")
+  for f in "lib/$multiarch/plus-item/libPlus_item.so" "lib/$multiarch/plus-item/libdbxfirebird.so" \
+      include/Plus_item.h bin/plusitem-host share/plus-item/sql/schema.sql \
+      share/plus-item/sql/demo-data.sql share/doc/plus-item/examples/dbxconnections.ini \
+      share/doc/plus-item/examples/dbxdrivers.ini share/doc/plus-item/copyright \
+      share/doc/plus-item/changelog.gz share/doc/plus-item/INTEGRATING.md \
+      share/man/man1/plusitem-host.1.gz "lib/$multiarch/cmake/Plus_item/Plus_itemConfig.cmake" \
+      "lib/$multiarch/cmake/Plus_item/Plus_itemConfigVersion.cmake" \
+      "lib/$multiarch/pkgconfig/plus-item.pc"; do
+    grep -q " \./usr/$f\$" <<<"$listing" || fail "not in the package: /usr/$f"
+  done
+  if awk '{print $6}' <<<"$listing" | grep -v '^\./usr/\|^\./$'; then fail "files outside /usr"; fi
+  if awk '{print $2}' <<<"$listing" | grep -v '^root/root$'; then fail "files not owned by root"; fi
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for d in libc6 libqt6widgets6 libfbclient2 qt6-qpa-plugins fonts-noto-cjk; do
+    grep -qE "(^|, )$d( |,|$)" <<<"$depends" || fail "Depends lacks $d: $depends"
+  done
+
+  root=$work/unpacked
+  dpkg-deb -x "$deb" "$root"
+  for f in "$root/usr/lib/$multiarch/plus-item/"*.so "$root/usr/bin/plusitem-host"; do
+    check_binary "$f"
+  done
+  grep -qx 'prefix=/usr' "$root/usr/lib/$multiarch/pkgconfig/plus-item.pc" ||
+    fail "plus-item.pc is not for /usr"
+  build_with_cmake "$root/usr/share/doc/plus-item/INTEGRATING.md" "$work/deb-host" "$root/usr"
+  run_host "$work/deb-host/build/plus-item-demo" "$root/usr/share/plus-item/sql" \
+    "$root/usr/share/doc/plus-item/examples"
+
+  verdict=$(lintian --no-tag-display-limit "$deb" 2>&1) || true
+  echo "lintian:"
+  echo "${verdict:-(nothing to report)}"
+  if grep -q '^E: ' <<<"$verdict"; then fail "lintian reports errors"; fi
+  ;;
+*) fail "unknown mode $mode" ;;
+esac
+rm -rf "$work"
+echo "ok"
