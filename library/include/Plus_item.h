@@ -19,9 +19,7 @@
    dialog runs, the host's Qt windows take no mouse or keyboard input but go on repainting.
    Hosts without Qt: the library creates its own application object when ShowDlg is first called
    and frees it when the library is unloaded. Such a host's own windows are not Qt's, so the
-   library cannot block their input itself; on X11 it marks the dialog as a modal transient of
-   the host's active top-level window (one whose _NET_WM_PID is the host's process), so that
-   window managers keep the dialog above it and treat it as blocked.
+   library cannot block their input while the dialog runs.
 
    docs/INTEGRATING.md (installed in share/doc/plus-item/) tells the whole story: installing,
    loading, the configuration files, building with the CMake package or pkg-config. */

@@ -52,7 +52,12 @@ run_host() {
   "$close_window" "加減項目" 60 &
   local closer=$!
   local out
-  out=$(timeout 120 "$host") || { kill "$closer" 2>/dev/null || true; fail "$host failed: $out"; }
+  local status=0
+  out=$(timeout 120 "$host") || status=$?
+  if ((status != 0)); then
+    kill "$closer" 2>/dev/null || true
+    fail "$host ended with status $status: $out"
+  fi
   wait "$closer" || fail "the dialog of $host did not show"
   [[ $out == "ITEM_ID: A01" ]] || fail "$host printed '$out', not 'ITEM_ID: A01'"
   echo "$host: $out"
@@ -99,7 +104,7 @@ install)
   mkdir -p "$work/versions"
   cat >"$work/versions/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
-project(versions LANGUAGES NONE)
+project(versions LANGUAGES C)
 foreach(v 0.1 0.2 0.2.0 0.3 1.0)
   find_package(Plus_item ${v} CONFIG QUIET)
   message(STATUS "Plus_item ${v}: ${Plus_item_FOUND} ${Plus_item_PLUGIN}")

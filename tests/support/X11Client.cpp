@@ -1,0 +1,109 @@
+#include "X11Client.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace plusitem::test {
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> reply(T* r) {
+    return Reply<T>(r, &std::free);
+}
+
+}  // namespace
+
+X11Client::X11Client() {
+    c_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c_) != 0) {
+        xcb_disconnect(c_);
+        throw std::runtime_error("cannot connect to the X server on DISPLAY");
+    }
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+}
+
+X11Client::~X11Client() {
+    xcb_disconnect(c_);
+}
+
+xcb_atom_t X11Client::atom(const std::string& name) {
+    auto r = reply(xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
+    return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+std::optional<xcb_window_t> X11Client::findWindow(xcb_window_t parent, const std::string& title,
+                                                  int depth,
+                                                  const std::vector<xcb_window_t>& passedOver) {
+    auto tree = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr));
+    if (!tree) {
+        return std::nullopt;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const xcb_atom_t name = atom("_NET_WM_NAME");
+    for (int i = count - 1; i >= 0; --i) {
+        const xcb_window_t w = children[i];
+        if (std::find(passedOver.begin(), passedOver.end(), w) != passedOver.end()) {
+            continue;
+        }
+        auto attrs =
+            reply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr));
+        if (!attrs || attrs->map_state != XCB_MAP_STATE_VIEWABLE) {
+            continue;
+        }
+        auto prop = reply(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, w, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+        if (prop && xcb_get_property_value_length(prop.get()) > 0) {
+            const std::string value(static_cast<const char*>(xcb_get_property_value(prop.get())),
+                                    xcb_get_property_value_length(prop.get()));
+            if (value == title) {
+                return w;
+            }
+        }
+        // Under a reparenting window manager the client window lies inside its frame.
+        if (depth > 0) {
+            if (auto inner = findWindow(w, title, depth - 1, passedOver)) {
+                return inner;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<xcb_window_t> X11Client::waitForWindow(const std::string& title,
+                                                     std::chrono::milliseconds timeout,
+                                                     const std::vector<xcb_window_t>& passedOver) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (auto w = findWindow(root_, title, 1, passedOver)) {
+            return w;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+void X11Client::sendDeleteWindow(xcb_window_t window) {
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c_);
+}
+
+}  // namespace plusitem::test

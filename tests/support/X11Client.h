@@ -1,0 +1,40 @@
+#pragma once
+
+// A plain X11 client for tests, outside Qt: it finds other clients' windows and talks to them the
+// way a window manager does.
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plusitem::test {
+
+class X11Client {
+  public:
+    X11Client();  // on $DISPLAY; throws std::runtime_error when it cannot connect
+    ~X11Client();
+    X11Client(const X11Client&) = delete;
+    X11Client& operator=(const X11Client&) = delete;
+
+    xcb_atom_t atom(const std::string& name);
+    xcb_window_t root() const { return root_; }
+
+    // A viewable window whose _NET_WM_NAME is title, other than those in passedOver, waited for
+    // up to timeout.
+    std::optional<xcb_window_t> waitForWindow(const std::string& title,
+                                              std::chrono::milliseconds timeout,
+                                              const std::vector<xcb_window_t>& passedOver = {});
+    // The window manager's close command: WM_PROTOCOLS / WM_DELETE_WINDOW.
+    void sendDeleteWindow(xcb_window_t window);
+
+  private:
+    std::optional<xcb_window_t> findWindow(xcb_window_t parent, const std::string& title, int depth,
+                                           const std::vector<xcb_window_t>& passedOver);
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+};
+
+}  // namespace plusitem::test
