@@ -173,7 +173,7 @@ deb)
   run_host "$work/deb-host/build/plus-item-demo" "$root/usr/share/plus-item/sql" \
     "$root/usr/share/doc/plus-item/examples"
 
-  verdict=$(lintian --no-tag-display-limit "$deb" 2>&1) || true
+  verdict=$(lintian --tag-display-limit 0 "$deb" 2>&1) || true
   echo "lintian:"
   echo "${verdict:-(nothing to report)}"
   if grep -q '^E: ' <<<"$verdict"; then fail "lintian reports errors"; fi
