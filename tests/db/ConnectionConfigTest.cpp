@@ -100,7 +100,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Tovrel]\nDriverName=Interbase\nDatabase=fail:0:no such table\n", "",
                     "SQL Server Error: no such table"},
         FailureCase{"UnknownCode", "[Tovrel]\nDriverName=Interbase\nDatabase=fail:99:\n", "",
-                    "dbExpress Error: Unknown Error Code '99'"}),
+                    "dbExpress Error: Unknown Error Code '99'"},
+        FailureCase{"LockTimeoutNotANumber",
+                    "[Tovrel]\nDriverName=Interbase\nDatabase=x\nLock Timeout=abc\n", "",
+                    "SQLConnection1: Lock Timeout must be a whole number of seconds from 0 to "
+                    "3600, not 'abc'"},
+        FailureCase{"LockTimeoutNegative",
+                    "[Tovrel]\nDriverName=Interbase\nDatabase=x\nLock Timeout= -5\n", "",
+                    "SQLConnection1: Lock Timeout must be a whole number of seconds from 0 to "
+                    "3600, not '-5'"},
+        FailureCase{"LockTimeoutOverAnHour",
+                    "[Tovrel]\nDriverName=Interbase\nDatabase=x\nlock timeout=3601\n", "",
+                    "SQLConnection1: Lock Timeout must be a whole number of seconds from 0 to "
+                    "3600, not '3601'"},
+        FailureCase{"LockTimeoutFraction",
+                    "[Tovrel]\nDriverName=Interbase\nDatabase=x\nLock Timeout=1.5\n", "",
+                    "SQLConnection1: Lock Timeout must be a whole number of seconds from 0 to "
+                    "3600, not '1.5'"},
+        FailureCase{"LockTimeoutHuge",
+                    "[Tovrel]\nDriverName=Interbase\nDatabase=x\nLock Timeout=99999999999\n", "",
+                    "SQLConnection1: Lock Timeout must be a whole number of seconds from 0 to "
+                    "3600, not '99999999999'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where a driver library named without a folder is found: beside the host program, then beside
@@ -237,9 +257,36 @@ INSTANTIATE_TEST_SUITE_P(Values, YesNoRule,
                                          YesNoCase{"1", false}, YesNoCase{"False", false},
                                          YesNoCase{"", false}));
 
+struct LockTimeoutCase {
+    const char* line;  // nullptr: no Lock Timeout key
+    int seconds;
+};
+
+class LockTimeoutRule : public testing::TestWithParam<LockTimeoutCase> {};
+
+TEST_P(LockTimeoutRule, TenSecondsUnlessTheSectionSaysOtherwise) {
+    TestConfig config("cfg");
+    config.writeDrivers(kStubDrivers);
+    const char* line = GetParam().line;
+    config.writeConnections(std::string("[Tovrel]\nDriverName=Interbase\nDatabase=x\n") +
+                            (line != nullptr ? std::string(line) + "\n" : ""));
+    SqlConnection c("SQLConnection1", "Tovrel", config.locator());
+    c.open();
+    EXPECT_EQ(stub().options.lockTimeout, GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LockTimeoutRule,
+                         testing::Values(LockTimeoutCase{nullptr, 10},
+                                         LockTimeoutCase{"Lock Timeout=", 10},
+                                         LockTimeoutCase{"Lock Timeout=2", 2},
+                                         LockTimeoutCase{"LOCK TIMEOUT= 30 ", 30},
+                                         LockTimeoutCase{"Lock Timeout=0", 0},
+                                         LockTimeoutCase{"Lock Timeout=3600", 3600}));
+
 struct IsolationCase {
     const char* value;
     Isolation isolation;
+    const char* driverName = "Interbase";  // as the connection section writes it
 };
 
 class IsolationRule : public testing::TestWithParam<IsolationCase> {};
@@ -247,9 +294,8 @@ class IsolationRule : public testing::TestWithParam<IsolationCase> {};
 TEST_P(IsolationRule, NamedByTheDriverName) {
     TestConfig config("cfg");
     config.writeDrivers(kStubDrivers);
-    config.writeConnections(
-        std::string("[Tovrel]\nDriverName=Interbase\nDatabase=x\nInterbase TransIsolation=") +
-        GetParam().value + "\n");
+    config.writeConnections(std::string("[Tovrel]\nDriverName=") + GetParam().driverName +
+                            "\nDatabase=x\nInterbase TransIsolation=" + GetParam().value + "\n");
     SqlConnection c("SQLConnection1", "Tovrel", config.locator());
     c.open();
     EXPECT_EQ(stub().options.isolation, GetParam().isolation);
@@ -259,13 +305,18 @@ TEST_P(IsolationRule, NamedByTheDriverName) {
     EXPECT_EQ(stub().calls.at(0), begin);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, IsolationRule,
-                         testing::Values(IsolationCase{"RepeatableRead", Isolation::RepeatableRead},
-                                         IsolationCase{"repeatableREAD", Isolation::RepeatableRead},
-                                         IsolationCase{"DirtyRead", Isolation::DirtyRead},
-                                         IsolationCase{"ReadCommited", Isolation::ReadCommitted},
-                                         IsolationCase{"ReadCommitted", Isolation::ReadCommitted},
-                                         IsolationCase{"Serializable", Isolation::ReadCommitted}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, IsolationRule,
+    testing::Values(IsolationCase{"RepeatableRead", Isolation::RepeatableRead},
+                    IsolationCase{"repeatableREAD", Isolation::RepeatableRead},
+                    IsolationCase{"DirtyRead", Isolation::DirtyRead},
+                    IsolationCase{"ReadCommited", Isolation::ReadCommitted},
+                    IsolationCase{"ReadCommitted", Isolation::ReadCommitted},
+                    IsolationCase{"Serializable", Isolation::ReadCommitted},
+                    // Blanks around the driver's name are no part of it,
+                    // in the key that the name builds as anywhere else.
+                    IsolationCase{"RepeatableRead", Isolation::RepeatableRead, " Interbase "},
+                    IsolationCase{"DirtyRead", Isolation::DirtyRead, "\tInterbase  "}));
 
 TEST(Connection, IsolationKeyFollowsTheDriverName) {
     TestConfig config("cfg");

@@ -206,6 +206,13 @@ void DirectLink::release() {
     }
 }
 
+void DirectLink::commit() {
+    if (holding_) {
+        holding_ = false;
+        connection_->commit();
+    }
+}
+
 std::vector<std::vector<Value>> DirectLink::query(const std::string& sql,
                                                   const std::vector<Value>& params) {
     std::vector<std::vector<Value>> rows;

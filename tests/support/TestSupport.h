@@ -74,6 +74,8 @@ class DirectLink {
     // one does nothing.
     void hold(const std::string& sql, const std::vector<plusitem::db::Value>& params = {});
     void release();
+    // Commits the held transaction instead, as a terminal that saves its change.
+    void commit();
 
   private:
     std::unique_ptr<plusitem::db::Driver> driver_;

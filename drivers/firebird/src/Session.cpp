@@ -70,6 +70,7 @@ void Session::attach(const std::string& database, const std::string& user,
     dialect_ = dialect;
     isolation_ = options.isolation;
     waitOnLocks_ = options.waitOnLocks.value_or(true);
+    lockTimeout_ = options.lockTimeout;
     trimChar_ = options.trimChar.value_or(false);
 }
 
@@ -132,14 +133,15 @@ void Session::checkReadTransaction() noexcept {
 std::shared_ptr<Transaction> Session::startTransaction(db::Isolation isolation, Access access) {
     std::erase_if(own_, [](const std::weak_ptr<Transaction>& t) { return t.expired(); });
     auto transaction = std::make_shared<Transaction>(
-        api_, &db_, Transaction::parameterBlock(isolation, waitOnLocks_, access));
+        api_, &db_, Transaction::parameterBlock(isolation, waitOnLocks_, access, lockTimeout_));
     own_.push_back(transaction);
     return transaction;
 }
 
 void Session::begin(db::Isolation isolation) {
     explicit_.push_back(std::make_shared<Transaction>(
-        api_, &db_, Transaction::parameterBlock(isolation, waitOnLocks_, Access::ReadWrite)));
+        api_, &db_,
+        Transaction::parameterBlock(isolation, waitOnLocks_, Access::ReadWrite, lockTimeout_)));
 }
 
 void Session::commit() {

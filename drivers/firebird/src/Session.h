@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ class Session {
     int dialect_ = SQL_DIALECT_V6;
     db::Isolation isolation_ = db::Isolation::ReadCommitted;
     bool waitOnLocks_ = true;
+    std::optional<int> lockTimeout_;
     bool trimChar_ = false;
     std::vector<std::shared_ptr<Transaction>> explicit_;
     std::vector<std::weak_ptr<Transaction>> own_;

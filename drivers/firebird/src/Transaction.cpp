@@ -16,7 +16,8 @@ Transaction::~Transaction() {
     rollbackQuietly();
 }
 
-std::string Transaction::parameterBlock(db::Isolation isolation, bool waitOnLocks, Access access) {
+std::string Transaction::parameterBlock(db::Isolation isolation, bool waitOnLocks, Access access,
+                                        std::optional<int> lockTimeout) {
     std::string tpb;
     tpb += char(isc_tpb_version3);
     tpb += char(access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write);
@@ -28,7 +29,16 @@ std::string Transaction::parameterBlock(db::Isolation isolation, bool waitOnLock
         tpb += char(isc_tpb_read_committed);
         tpb += char(isc_tpb_rec_version);
     }
-    tpb += char(waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+    const bool wait = waitOnLocks && lockTimeout.value_or(1) > 0;
+    tpb += char(wait ? isc_tpb_wait : isc_tpb_nowait);
+    if (wait && lockTimeout) {
+        // A bounded wait: after that many seconds the write fails as a lock conflict does.
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(4);
+        for (int i = 0; i < 4; ++i) {
+            tpb += char((static_cast<unsigned>(*lockTimeout) >> (8 * i)) & 0xFF);  // little endian
+        }
+    }
     return tpb;
 }
 

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ClientApi.h"
@@ -21,8 +22,10 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // The parameter block for an isolation, lock wait and access mode.
-    static std::string parameterBlock(db::Isolation isolation, bool waitOnLocks, Access access);
+    // The parameter block for an isolation, lock wait and access mode. A lock wait lasts at most
+    // lockTimeout seconds (0: no wait at all; unset: no limit).
+    static std::string parameterBlock(db::Isolation isolation, bool waitOnLocks, Access access,
+                                      std::optional<int> lockTimeout = std::nullopt);
 
     isc_tr_handle* handle() { return &handle_; }
     bool active() const { return handle_ != 0; }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "plusitem/db/IniFile.h"
+#include "plusitem/db/Parameters.h"
 
 namespace plusitem::db {
 
@@ -59,7 +60,7 @@ std::optional<std::string> ConfigLocator::setting(const std::string& valueName) 
     if (!ini) {
         return std::nullopt;
     }
-    const std::string value = trimmed(ini->value("DBExpress", valueName));
+    const std::string value = Parameters(ini->section("DBExpress")).name(valueName);
     if (value.empty()) {
         return std::nullopt;
     }

@@ -13,6 +13,10 @@ std::optional<std::string> Parameters::find(const std::string& key) const {
     return std::nullopt;
 }
 
+std::string Parameters::name(const std::string& key) const {
+    return trimmed(value(key));
+}
+
 bool Parameters::isYes(const std::string& value) {
     return equalsIgnoreCase(trimmed(value), "TRUE");
 }

@@ -52,6 +52,25 @@ std::optional<int> wholeNumber(const Parameters& p, const std::string& key) {
     return static_cast<int>(n);
 }
 
+constexpr int DefaultLockTimeout = 10;    // seconds
+constexpr int LongestLockTimeout = 3600;  // an hour: anything longer is a frozen dialog
+
+// How long a write waits for a row another user holds. A bad value is refused before anything
+// connects, so a mistyped setting never turns into an endless wait.
+int lockTimeout(const Parameters& p, const std::string& component) {
+    const auto v = p.find("Lock Timeout");
+    const std::string t = v ? trimmed(*v) : std::string();
+    if (t.empty()) {
+        return DefaultLockTimeout;
+    }
+    const bool digits = t.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || t.size() > 9 || std::stoi(t) > LongestLockTimeout) {
+        throw Error(component + ": Lock Timeout must be a whole number of seconds from 0 to " +
+                    std::to_string(LongestLockTimeout) + ", not '" + t + "'");
+    }
+    return std::stoi(t);
+}
+
 }  // namespace
 
 PreparedStatement::PreparedStatement(SqlConnection& connection,
@@ -112,7 +131,7 @@ Isolation SqlConnection::isolation() const {
 }
 
 std::string SqlConnection::driverName() const {
-    return params_.value("DriverName");
+    return params_.name("DriverName");
 }
 
 void SqlConnection::open() {
@@ -135,23 +154,23 @@ void SqlConnection::readParameters() {
 
 void SqlConnection::connect() {
     readParameters();
-    const auto connections = IniFile::load(connectionFile_);
-    const std::string driver =
-        trimmed(connections ? connections->value(connectionName_, "DriverName") : "");
+    const std::string driver = driverName();
     if (driver.empty()) {
         throw Error("Missing DriverName property");
     }
     const auto drivers = IniFile::load(locator_.driverFile());
-    const std::string library = trimmed(drivers ? drivers->value(driver, "LibraryName") : "");
-    const std::string vendorLib = trimmed(drivers ? drivers->value(driver, "VendorLib") : "");
+    const Parameters driverSection(drivers ? drivers->section(driver) : IniFile::Lines{});
+    const std::string library = driverSection.name("LibraryName");
+    const std::string vendorLib = driverSection.name("VendorLib");
     if (library.empty() || vendorLib.empty()) {
         throw Error(name_ + ": DLL/Shared Library Name not Set");
     }
-    const std::string entryName = trimmed(drivers->value(driver, "GetDriverFunc"));
-    const std::string database = trimmed(params_.value("Database"));
+    const std::string entryName = driverSection.name("GetDriverFunc");
+    const std::string database = params_.name("Database");
     if (database.empty()) {
         throw Error("Missing Database property");
     }
+    const int lockWait = lockTimeout(params_, name_);
 
     state_ = State::Connecting;
     BusyScope busy(*this);
@@ -161,8 +180,7 @@ void SqlConnection::connect() {
         const auto entry = DriverLoader::load(library, entryName,
                                               {locator_.programFolder(), locator_.plugInFolder()});
         Driver* raw = nullptr;
-        if (entry(vendorLib.c_str(), trimmed(params_.value("ErrorResourceFile")).c_str(), &raw) !=
-                0 ||
+        if (entry(vendorLib.c_str(), params_.name("ErrorResourceFile").c_str(), &raw) != 0 ||
             raw == nullptr) {
             throw Error("Unable to Load " + vendorLib);
         }
@@ -170,14 +188,19 @@ void SqlConnection::connect() {
         try {
             link_ = driver_->createConnection();
             DriverOptions options;
-            options.hostName = params_.find("HostName");
-            options.roleName = params_.find("RoleName");
+            if (params_.has("HostName")) {
+                options.hostName = params_.name("HostName");
+            }
+            if (params_.has("RoleName")) {
+                options.roleName = params_.name("RoleName");
+            }
             options.waitOnLocks = yesNo(params_, "WaitOnLocks");
+            options.lockTimeout = lockWait;
             options.commitRetain = yesNo(params_, "CommitRetain");
             options.autoCommit = yesNo(params_, "AutoCommit");
             options.blockingMode = params_.find("BlockingMode");
-            if (auto cs = params_.find("ServerCharSet"); cs && !trimmed(*cs).empty()) {
-                options.serverCharSet = trimmed(*cs);
+            if (const std::string cs = params_.name("ServerCharSet"); !cs.empty()) {
+                options.serverCharSet = cs;
             }
             options.isolation = isolation();
             options.sqlDialect = wholeNumber(params_, "SQLDialect");

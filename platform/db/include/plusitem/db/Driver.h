@@ -56,6 +56,9 @@ struct DriverOptions {
     std::optional<std::string> hostName;
     std::optional<std::string> roleName;
     std::optional<bool> waitOnLocks;
+    // With waitOnLocks, the longest a writing transaction waits for a row another holds, in
+    // seconds; 0 waits not at all. Unset: no limit.
+    std::optional<int> lockTimeout;
     std::optional<bool> commitRetain;
     std::optional<bool> autoCommit;
     std::optional<std::string> blockingMode;
