@@ -206,3 +206,66 @@ TEST(ItemWriteThrough, TeardownWritesNothing) {
     EXPECT_EQ(stateReports, 0);
     EXPECT_EQ(d.other().query("select ITEM_NAME from PLUS_ITEM").at(0).at(0).bytes(), "theirs");
 }
+
+namespace {
+
+struct HalfCharacterCase {
+    const char* name;
+    const char* field;
+    std::string typed;  // code page 950 bytes
+    std::string kept;   // empty: no value
+    const char* postError;
+};
+
+class HalfCharacter : public ::testing::TestWithParam<HalfCharacterCase> {};
+
+}  // namespace
+
+// A lone lead byte at the end of a text is half a character: the database refuses it, so the
+// field never takes it, and the row is written and read back without it.
+TEST_P(HalfCharacter, FinalLeadByteIsLeftOutAndTheRowIsWritten) {
+    const HalfCharacterCase& c = GetParam();
+    ItemData d("half", {RowB});
+    d->loaded();
+    d->CDS_PlusItem.Edit();
+    auto* field = d->CDS_PlusItem.findField(c.field);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(errorOf([&] { field->setAsString(c.typed); }), "no error");
+    EXPECT_EQ(field->asString(), c.kept);
+    EXPECT_EQ(field->isNull(), c.kept.empty());
+    EXPECT_EQ(errorOf([&] { d->CDS_PlusItem.Post(); }), c.postError);
+    if (std::string(c.postError) != "no error") {
+        return;  // the required check keeps the edit; nothing reached the database
+    }
+    EXPECT_EQ(d->CDS_PlusItem.changeCount(), 0);
+    const auto rows = d.other().query(std::string("select ") + c.field + " from PLUS_ITEM");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].isNull(), c.kept.empty());
+    if (!c.kept.empty()) {
+        EXPECT_EQ(rows[0][0].bytes(), c.kept);
+    }
+    // Later writes and a refresh are not blocked by anything left pending.
+    EXPECT_EQ(errorOf([&] { d->CDS_PlusItem.Refresh(); }), "no error");
+    d->CDS_PlusItem.Edit();
+    d->CDS_PlusItemITEM_REMARK.setAsString("later");
+    EXPECT_EQ(errorOf([&] { d->CDS_PlusItem.Post(); }), "no error");
+    EXPECT_EQ(d->CDS_PlusItem.changeCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Item, HalfCharacter,
+    ::testing::Values(
+        HalfCharacterCase{"idShort", "ITEM_ID", "AB\xA4", "AB", "no error"},
+        HalfCharacterCase{"idAtLimit", "ITEM_ID", "ABCD\xA4", "ABCD", "no error"},
+        HalfCharacterCase{"idAlone", "ITEM_ID", "\xA4", "",
+                          "Field '\xB6\xB5\xA5\xD8\xA5\x4E\xB8\xB9' must have a value"},
+        // A lead byte followed by any byte is a whole character and stays.
+        HalfCharacterCase{"idWholeCharacter", "ITEM_ID", "AB\xA4\x40", "AB\xA4\x40", "no error"},
+        HalfCharacterCase{"idChineseThenHalf", "ITEM_ID", big5("加") + "\xA4", big5("加"),
+                          "no error"},
+        HalfCharacterCase{"signAlone", "P_M", "\xA4", "", "no error"},
+        HalfCharacterCase{"accountShort", "ACC_NO", "11\xFE", "11", "no error"},
+        HalfCharacterCase{"accountAtLimit", "ACC_NO", "1234567890123456789\x81",
+                          "1234567890123456789", "no error"},
+        HalfCharacterCase{"accountAlone", "ACC_NO", "\xA4", "", "no error"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -22,18 +22,18 @@ std::size_t Cp950::charLength(const std::string& text, std::size_t pos) {
 }
 
 std::string Cp950::cut(const std::string& text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) {
-        return text;
-    }
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t next = end + charLength(text, end);
-        if (next > maxBytes) {
+        const std::size_t length = charLength(text, end);
+        // A lead byte with nothing after it is half a character, which the database refuses;
+        // kept, it would block every later write of the record set.
+        if (end + length > maxBytes ||
+            (length == 1 && isLeadByte(static_cast<unsigned char>(text[end])))) {
             break;
         }
-        end = next;
+        end += length;
     }
-    return text.substr(0, end);
+    return end == text.size() ? text : text.substr(0, end);
 }
 
 bool Cp950::startsWithIgnoringCase(const std::string& text, const std::string& prefix) {

@@ -12,7 +12,8 @@ class Cp950 {
   public:
     // The byte length (1 or 2) of the character that starts at pos.
     static std::size_t charLength(const std::string& text, std::size_t pos);
-    // The longest prefix of text that fits in maxBytes without splitting a character.
+    // The longest prefix of text that fits in maxBytes without splitting a character. A final
+    // lead byte with nothing after it, half a character, is left out whatever the length.
     static std::string cut(const std::string& text, std::size_t maxBytes);
     // Whether text begins with prefix, character by character, letters of single-byte
     // characters compared without regard to case; double-byte characters must be identical.
