@@ -78,6 +78,9 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
 
     CDS_ACCKIND.setProviderName("DSP_AccKind");
     CDS_ACCKIND.setProviderLookup(lookup);
+    // Every operation of either record set, with all the look-ups it runs, is one busy period.
+    CDS_PlusItem.setBusyIndicator(&SQLConnection1.busyIndicator());
+    CDS_ACCKIND.setBusyIndicator(&SQLConnection1.busyIndicator());
 }
 
 PlusItemData::~PlusItemData() {
@@ -85,6 +88,7 @@ PlusItemData::~PlusItemData() {
 }
 
 void PlusItemData::loaded() {
+    const db::BusyScope busy(&SQLConnection1.busyIndicator(), false);  // connect and load as one
     SQLConnection1.open();
     CDS_PlusItem.open();
 }

@@ -508,6 +508,43 @@ class DialogWindowTest : public QObject {
         QCOMPARE(d.cds().changeCount(), work == "write-through" ? 1 : 0);
     }
 
+    void waitCursorWhileEveryReadRuns_data() {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("refresh") << "refresh";
+        QTest::newRow("account list") << "account list";
+        QTest::newRow("window re-read") << "last";
+    }
+
+    // Reads show the wait cursor as writes do, from the first statement to the end of the
+    // operation, and leave no cursor behind.
+    void waitCursorWhileEveryReadRuns() {
+        QFETCH(QString, work);
+        Dialog d("wait-cursor");
+        TFormPlusItem& form = *d.form;
+        int statements = 0;
+        int withoutWaitCursor = 0;
+        form.data().SQLConnection1.setTraceHandler(
+            [&](const std::string&, const std::vector<plusitem::db::Value>&) {
+                ++statements;
+                const QCursor* cursor = QApplication::overrideCursor();
+                withoutWaitCursor += cursor != nullptr && cursor->shape() == Qt::WaitCursor ? 0 : 1;
+            });
+        bool cursorLeft = true;
+        d.runModal([&] {
+            if (work == "refresh") {
+                d.cds().Refresh();
+            } else if (work == "account list") {
+                form.data().wwDBLookupCombo1BeforeDropDown();
+            } else {
+                d.cds().Last();
+            }
+            cursorLeft = QApplication::overrideCursor() != nullptr;
+        });
+        QVERIFY(statements > 0);
+        QCOMPARE(withoutWaitCursor, 0);
+        QVERIFY(!cursorLeft);
+    }
+
     void busyCursorIsRestoredWhenTheConnectFails() {
         plusitem::test::TestConfig config("busy-cursor-connect");
         config.writeStandard(plusitem::test::freshDir("busy-cursor-connect") + "/missing.fdb");

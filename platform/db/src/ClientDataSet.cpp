@@ -229,6 +229,7 @@ void ClientDataSet::takeRows(DataPacket packet) {
 }
 
 void ClientDataSet::open() {
+    const BusyScope busy(busy_, false);
     if (active()) {
         return;
     }
@@ -344,6 +345,7 @@ void ClientDataSet::scrollTo(int recordIndex) {
 }
 
 void ClientDataSet::updateBufferCount() {
+    const BusyScope busy(busy_, false);
     int count = 1;
     for (const DataSource* source : sources_) {
         count = std::max(count, source->maxBufferCount());
@@ -410,6 +412,7 @@ Value ClientDataSet::fieldValue(const Field& field) const {
 }
 
 void ClientDataSet::setFieldValue(Field& field, Value value) {
+    const BusyScope busy(busy_, false);
     if (state_ == DataSetState::CalcFields) {
         if (!field.calculated() || calcValues_ == nullptr) {
             throw Error("Field '" + field.displayName() + "' cannot be modified");
@@ -463,6 +466,7 @@ Value ClientDataSet::valueAt(int recordIndex, const Field& field) const {
 // ---- moving -------------------------------------------------------------------------------
 
 void ClientDataSet::First() {
+    const BusyScope busy(busy_, false);
     checkActive();
     checkBrowseMode();
     if (rows_.empty()) {
@@ -479,6 +483,7 @@ void ClientDataSet::First() {
 }
 
 void ClientDataSet::Last() {
+    const BusyScope busy(busy_, false);
     checkActive();
     checkBrowseMode();
     if (rows_.empty()) {
@@ -496,6 +501,7 @@ void ClientDataSet::Last() {
 }
 
 int ClientDataSet::moveBy(int distance) {
+    const BusyScope busy(busy_, false);
     checkActive();
     checkBrowseMode();
     if (distance == 0) {
@@ -525,6 +531,7 @@ int ClientDataSet::moveBy(int distance) {
 // ---- editing ------------------------------------------------------------------------------
 
 void ClientDataSet::Edit() {
+    const BusyScope busy(busy_, false);
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
         return;
@@ -551,6 +558,7 @@ void ClientDataSet::Append() {
 }
 
 void ClientDataSet::beginInsert(bool append) {
+    const BusyScope busy(busy_, false);
     checkActive();
     checkBrowseMode();
     checkCanModify();
@@ -609,6 +617,7 @@ void ClientDataSet::checkRequiredFields() {
 }
 
 void ClientDataSet::Post() {
+    const BusyScope busy(busy_, false);
     notify(DataEvent::UpdateRecord);
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) {
         fail("Dataset not in edit or insert mode");
@@ -633,6 +642,7 @@ void ClientDataSet::Post() {
 }
 
 void ClientDataSet::Cancel() {
+    const BusyScope busy(busy_, false);
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) {
         return;
     }
@@ -653,6 +663,7 @@ void ClientDataSet::Cancel() {
 }
 
 void ClientDataSet::Delete() {
+    const BusyScope busy(busy_, false);
     checkActive();
     if (state_ == DataSetState::Insert) {
         Cancel();
@@ -684,6 +695,7 @@ void ClientDataSet::Delete() {
 }
 
 void ClientDataSet::Refresh() {
+    const BusyScope busy(busy_, false);
     checkActive();
     checkBrowseMode();
     if (resolver_ != nullptr && !log_.empty()) {
@@ -715,6 +727,7 @@ void ClientDataSet::Refresh() {
 }
 
 int ClientDataSet::ApplyUpdates(int maxErrors) {
+    const BusyScope busy(busy_, false);
     checkActive();
     checkBrowseMode();
     if (log_.empty()) {
@@ -787,6 +800,9 @@ bool ClientDataSet::settle(const Change& change, const RefusedChange& refused,
     conflict.current = refused.current;
 
     standOn(placeOf(change));
+    if (busy_ != nullptr) {
+        busy_->pause();  // no wait cursor over the question
+    }
     ConflictAnswer answer = resolver_->resolve(conflict);
     if (answer == ConflictAnswer::KeepMine && !conflict.canKeepMine()) {
         answer = ConflictAnswer::GoBack;

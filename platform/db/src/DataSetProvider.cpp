@@ -21,6 +21,8 @@ SqlQuery& DataSetProvider::query() const {
 
 DataPacket DataSetProvider::getRecords() {
     SqlQuery& q = query();
+    // Opening, every fetch and closing make one busy period.
+    const BusyScope busy(q.connection() ? &q.connection()->busyIndicator() : nullptr, false);
     const bool opened = !q.active();
     if (opened) {
         q.open();
@@ -53,6 +55,7 @@ ApplyResult DataSetProvider::applyUpdates(const std::vector<ColumnInfo>& columns
         throw Error(q.name() + ": SQLConnection property required for this operation");
     }
     SqlConnection& connection = *q.connection();
+    const BusyScope busy(&connection.busyIndicator(), false);  // one period for the whole log
     const UpdateSqlBuilder builder(UpdateSqlBuilder::tableFromCommandText(q.commandText()), columns,
                                    connection.identifierQuote());
 

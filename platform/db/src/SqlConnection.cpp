@@ -11,24 +11,6 @@
 
 namespace plusitem::db {
 
-// Reports busy for the life of a connect or a statement, and ends it even when that fails.
-class SqlConnection::BusyScope {
-  public:
-    explicit BusyScope(SqlConnection& c) : c_(c) {
-        if (c_.busy_) {
-            c_.busy_(true);
-        }
-    }
-    ~BusyScope() {
-        if (c_.busy_) {
-            c_.busy_(false);
-        }
-    }
-
-  private:
-    SqlConnection& c_;
-};
-
 namespace {
 
 std::optional<bool> yesNo(const Parameters& p, const std::string& key) {
@@ -78,10 +60,10 @@ PreparedStatement::PreparedStatement(SqlConnection& connection,
     : connection_(connection), statement_(std::move(statement)), sql_(std::move(sql)) {}
 
 std::int64_t PreparedStatement::execute(const std::vector<Value>& params) {
+    const BusyScope busy(&connection_.busy_, true);
     if (connection_.trace_) {
         connection_.trace_(sql_, params);
     }
-    SqlConnection::BusyScope busy(connection_);
     connection_.state_ = SqlConnection::State::Executing;
     try {
         const auto rows = statement_->execute(params);
@@ -94,6 +76,7 @@ std::int64_t PreparedStatement::execute(const std::vector<Value>& params) {
 }
 
 std::unique_ptr<DriverCursor> PreparedStatement::open(const std::vector<Value>& params) {
+    const BusyScope busy(&connection_.busy_, true);
     if (connection_.trace_) {
         connection_.trace_(sql_, params);
     }
@@ -173,7 +156,7 @@ void SqlConnection::connect() {
     const int lockWait = lockTimeout(params_, name_);
 
     state_ = State::Connecting;
-    BusyScope busy(*this);
+    const BusyScope busy(&busy_, true);
     try {
         // A bare library name: beside the host program, then beside the plug-in (an installed
         // plug-in keeps its driver in its own folder), then the dynamic loader's search.
@@ -259,6 +242,7 @@ void SqlConnection::close() {
 }
 
 std::unique_ptr<PreparedStatement> SqlConnection::prepare(const std::string& sql) {
+    const BusyScope busy(&busy_, true);
     open();
     try {
         return std::make_unique<PreparedStatement>(*this, link_->prepare(sql), sql);
@@ -287,6 +271,7 @@ void SqlConnection::startTransaction() {
     if (transactionCount_ > 0 && !supportsMultipleTransactions_) {
         throw Error(name_ + ": A transaction is already active");
     }
+    const BusyScope busy(&busy_, true);
     try {
         link_->beginTransaction(isolation());
     } catch (const DriverError& e) {
@@ -304,6 +289,7 @@ void SqlConnection::commit() {
     if (transactionCount_ == 0 || !link_) {
         throw Error(name_ + ": There is no active transaction");
     }
+    const BusyScope busy(&busy_, true);
     try {
         link_->commit();
     } catch (const DriverError& e) {
@@ -323,6 +309,7 @@ void SqlConnection::rollback() {
     }
     // A failed roll-back still ends the transaction for us: it cannot be used any more.
     --transactionCount_;
+    const BusyScope busy(&busy_, true);
     try {
         link_->rollback();
     } catch (const DriverError& e) {

@@ -42,7 +42,11 @@ void SqlQuery::open() {
 }
 
 void SqlQuery::close() {
-    cursor_.reset();
+    if (cursor_) {
+        // Closing ends the read's own transaction: one more request to the database.
+        const BusyScope busy(connection_ ? &connection_->busyIndicator() : nullptr, true);
+        cursor_.reset();
+    }
     if (!keepPrepared_) {
         unprepare();
     }
@@ -56,6 +60,7 @@ bool SqlQuery::fetch(std::vector<Value>& row) {
     if (!cursor_) {
         return false;
     }
+    const BusyScope busy(&connection_->busyIndicator(), true);
     try {
         return cursor_->fetch(row);
     } catch (const DriverError& e) {

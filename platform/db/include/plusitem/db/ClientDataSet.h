@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plusitem/db/BusyIndicator.h"
 #include "plusitem/db/ChangeLog.h"
 #include "plusitem/db/Conflict.h"
 #include "plusitem/db/DataPacket.h"
@@ -54,6 +55,9 @@ class ClientDataSet {
     // Who settles a refused change the provider could classify (not owned); none: the refusal
     // is raised as an error and the change stays pending.
     void setConflictResolver(ConflictResolver* resolver) { resolver_ = resolver; }
+    // The busy notification of the connection its provider and its handlers use: each operation
+    // below that reaches the database, through the provider or a handler, is one busy period.
+    void setBusyIndicator(BusyIndicator* indicator) { busy_ = indicator; }
 
     // Fields, in record order. Added while inactive; owned by the record set.
     Field& addField(FieldDef def);
@@ -192,6 +196,7 @@ class ClientDataSet {
     FormatSettings format_ = FormatSettings::fromSystem();
     bool readOnly_ = false;
     ConflictResolver* resolver_ = nullptr;
+    BusyIndicator* busy_ = nullptr;
     std::vector<std::unique_ptr<Field>> fields_;
     int calcFields_ = 0;
     Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plusitem/db/BusyIndicator.h"
 #include "plusitem/db/ConfigLocator.h"
 #include "plusitem/db/Driver.h"
 #include "plusitem/db/Parameters.h"
@@ -61,9 +62,11 @@ class SqlConnection {
     const Parameters& params() const { return params_; }
     Isolation isolation() const;
 
-    // The busy notification (the hourglass): called with true when a connect or a statement
-    // starts and with false when it ends, also when it fails.
-    void setBusyHandler(std::function<void(bool)> handler) { busy_ = std::move(handler); }
+    // The busy notification (the hourglass): called with true when a connect, a statement, a
+    // fetch or a transaction's start or end begins and with false when it ends, also when it
+    // fails; once for a whole operation that holds a BusyScope on busyIndicator() (see there).
+    void setBusyHandler(std::function<void(bool)> handler) { busy_.setHandler(std::move(handler)); }
+    BusyIndicator& busyIndicator() { return busy_; }
 
     // Sees every statement text and its parameters as it is sent to the driver (tests and
     // benchmarks count and check them here; nothing is logged).
@@ -93,7 +96,6 @@ class SqlConnection {
 
   private:
     friend class PreparedStatement;
-    class BusyScope;
     void connect();
     void readParameters();
     std::string driverName() const;
@@ -105,7 +107,7 @@ class SqlConnection {
     bool paramsRead_ = false;
     Parameters params_;
     State state_ = State::Closed;
-    std::function<void(bool)> busy_;
+    BusyIndicator busy_;
     TraceHandler trace_;
     std::unique_ptr<Driver> driver_;
     std::unique_ptr<DriverConnection> link_;
