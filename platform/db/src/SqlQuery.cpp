@@ -43,7 +43,7 @@ void SqlQuery::open() {
 
 void SqlQuery::close() {
     if (cursor_) {
-        // Closing ends the read's own transaction: one more request to the database.
+        // Closing a cursor may take a request to the database.
         const BusyScope busy(connection_ ? &connection_->busyIndicator() : nullptr, true);
         cursor_.reset();
     }
