@@ -6,6 +6,7 @@
 
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/FormClient.h"
+#include "plusitem/dialog/ItemConflictResolver.h"
 #include "plusitem/dialog/ItemGridSetup.h"
 #include "plusitem/ui/CloseButton.h"
 #include "plusitem/ui/DBComboBox.h"
@@ -50,6 +51,7 @@ TFormPlusItem::~TFormPlusItem() {
     destroying_ = true;
     if (data_) {
         data_->beginDestroy();
+        data_->CDS_PlusItem.setConflictResolver(nullptr);
     }
     // The controls go first, then the data components in the reverse of their creation; the
     // connection, last, disconnects. Nothing is written.
@@ -114,6 +116,9 @@ void TFormPlusItem::linkComponents() {
     bsSkinDBNavigator1->setDataSource(&data_->DataSource1);
     // The grid takes its two editors over and links all three to DataSource1.
     ItemGridSetup::apply(*wwDBGrid1, *wwDBLookupCombo1, *wwDBComboBox1, *data_);
+    // A write the database refuses is settled with the user in the conflict box.
+    conflicts_ = std::make_unique<ItemConflictResolver>(*data_, *wwDBGrid1);
+    data_->CDS_PlusItem.setConflictResolver(conflicts_.get());
     wwDBGrid1->setOnKeyPress([this](QChar& key) {
         if (!destroying_) {
             wwDBGrid1KeyPress(wwDBGrid1, key);

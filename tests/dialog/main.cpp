@@ -8,6 +8,7 @@ int runDialogLifeTest(int argc, char** argv);
 int runPlugInTest(int argc, char** argv);
 int runDialogWindowTest(int argc, char** argv);
 int runFaultInjectionTest(int argc, char** argv);
+int runDialogConflictTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (plusitem::test::needsMissingDisplay()) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         {"DialogLifeTest", runDialogLifeTest},
         {"DialogWindowTest", runDialogWindowTest},
         {"FaultInjectionTest", runFaultInjectionTest},
+        {"DialogConflictTest", runDialogConflictTest},
     };
     for (const auto& [name, run] : classes) {
         if (plusitem::test::classSelected(name)) {

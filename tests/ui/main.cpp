@@ -8,6 +8,7 @@ int runSkinFrameTest(int argc, char** argv);
 int runWindowPiecesTest(int argc, char** argv);
 int runGlyphsTest(int argc, char** argv);
 int runBoxesTest(int argc, char** argv);
+int runConflictBoxTest(int argc, char** argv);
 int runNavigatorBarTest(int argc, char** argv);
 int runItemGridTest(int argc, char** argv);
 int runItemEditorsTest(int argc, char** argv);
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         {"WindowPiecesTest", runWindowPiecesTest},
         {"GlyphsTest", runGlyphsTest},
         {"BoxesTest", runBoxesTest},
+        {"ConflictBoxTest", runConflictBoxTest},
         {"NavigatorBarTest", runNavigatorBarTest},
         {"ItemGridTest", runItemGridTest},
         {"ItemEditorsTest", runItemEditorsTest},

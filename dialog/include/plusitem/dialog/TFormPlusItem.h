@@ -27,6 +27,7 @@ class StatusPanel;
 namespace plusitem::dialog {
 
 class FormClient;
+class ItemConflictResolver;
 
 // The plus/minus item maintenance dialog ("加減項目"). It owns every component and control and
 // builds them in a fixed order: the controls, then the data components (connection, item chain,
@@ -85,6 +86,7 @@ class TFormPlusItem : public ui::SkinFrame {
     bool destroying_ = false;
     FormClient* client_ = nullptr;
     std::unique_ptr<data::PlusItemData> data_;
+    std::unique_ptr<ItemConflictResolver> conflicts_;
     ui::ModalRun run_;
     std::function<void(const std::string&)> lastItemIdSink_;
 };
