@@ -154,9 +154,9 @@ class DialogConflictTest : public QObject {
             f.data().CDS_PlusItemITEM_NAME.setAsString("again");
             grid.setCurrentColumn(grid.columnIndex(QStringLiteral("ITEM_NAME")));
             bool errorBox = false;
-            whenMessageBoxShows([&](QMessageBox& box) {
+            whenMessageBoxShows([&](QWidget& box) {
                 errorBox = true;
-                box.accept();
+                plusitem::ui::test::clickBoxButton(&box, QStringLiteral("OK"));
             });
             whenConflictBoxShows([&](ConflictBox& box) {
                 QCOMPARE(box.reasonLabel()->text(), QString::fromUtf8("項目代號已經存在。"));
