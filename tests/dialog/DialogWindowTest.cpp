@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QHelpEvent>
 #include <QMenu>
-#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
@@ -24,7 +23,6 @@
 #include "plusitem/dialog/TFormPlusItem.h"
 #include "plusitem/ui/CaptionButton.h"
 #include "plusitem/ui/CloseButton.h"
-#include "plusitem/ui/ConflictBox.h"
 #include "plusitem/ui/Look.h"
 #include "plusitem/ui/PlainPanel.h"
 #include "plusitem/ui/StatusPanel.h"
@@ -472,9 +470,6 @@ class DialogWindowTest : public QObject {
     void busyCursorIsRestored() {
         QFETCH(QString, work);
         QFETCH(bool, fails);
-        if (work == "write-through") {
-            QSKIP("a refused write-through now waits for the conflict box, which this test does not yet answer");
-        }
         Dialog d("busy-cursor");
         QVERIFY(QApplication::overrideCursor() == nullptr);
         TFormPlusItem& form = *d.form;
@@ -490,19 +485,6 @@ class DialogWindowTest : public QObject {
                 } else {
                     // A second item A is refused by the database and stays pending.
                     if (work == "write-through") {
-                        // The refusal comes up in the conflict box; going back keeps it pending.
-                        auto* answer = new QTimer;
-                        answer->setInterval(10);
-                        QObject::connect(answer, &QTimer::timeout, [answer] {
-                            auto* box = qobject_cast<plusitem::ui::ConflictBox*>(
-                                QApplication::activeModalWidget());
-                            if (box != nullptr) {
-                                answer->stop();
-                                answer->deleteLater();
-                                box->goBackButton()->click();
-                            }
-                        });
-                        answer->start();
                         d.cds().Insert();
                         form.data().CDS_PlusItemITEM_ID.setAsString("A");
                     } else {

@@ -139,6 +139,7 @@ class BoxesTest : public QObject {
         QTest::newRow("Alt+F4") << 5 << false;
         QTest::newRow("Tab to Cancel, Enter") << 6 << false;
         QTest::newRow("Space on OK") << 7 << true;
+        QTest::newRow("closed by a program") << 8 << false;
     }
 
     void confirmBoxAnswers() {
@@ -172,6 +173,9 @@ class BoxesTest : public QObject {
                     break;
                 case 7:
                     QTest::keyClick(focus, Qt::Key_Space);
+                    break;
+                case 8:
+                    box.close();
                     break;
             }
         });

@@ -229,6 +229,7 @@ class ConflictBoxTest : public QObject {
         QTest::newRow("Enter") << "enter" << ConflictAnswer::GoBack;
         QTest::newRow("Esc") << "esc" << ConflictAnswer::GoBack;
         QTest::newRow("closed by the window system") << "close" << ConflictAnswer::GoBack;
+        QTest::newRow("closed by a program") << "program-close" << ConflictAnswer::GoBack;
         QTest::newRow("Alt+F4") << "alt+f4" << ConflictAnswer::GoBack;
         // From the default, Tab goes to the table, then to the first button.
         QTest::newRow("Tab, Tab, Space") << "tab tab space" << ConflictAnswer::KeepMine;
@@ -267,6 +268,8 @@ class ConflictBoxTest : public QObject {
                     QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
                 } else if (step == "close") {
                     plusitem::ui::test::sendWindowSystemClose(&box);
+                } else if (step == "program-close") {
+                    box.close();
                 } else if (step == "alt+f4") {
                     QTest::keyClick(focus, Qt::Key_F4, Qt::AltModifier);
                 } else if (step == "click") {

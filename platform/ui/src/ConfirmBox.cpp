@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -127,6 +128,15 @@ void ConfirmBox::finish(bool ok) {
     hide();
     if (loop_)
         loop_->quit();
+}
+
+void ConfirmBox::hideEvent(QHideEvent* event) {
+    SkinFrame::hideEvent(event);
+    // However our own code hid the box (an answer, or close() from a program), its run ends; with
+    // no answer given it ends as closing the box does.
+    if (!event->spontaneous() && loop_) {
+        loop_->quit();
+    }
 }
 
 void ConfirmBox::closeOperation() {

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -231,6 +232,15 @@ void ConflictBox::finish(db::ConflictAnswer answer) {
     answer_ = answer;
     hide();
     if (loop_) {
+        loop_->quit();
+    }
+}
+
+void ConflictBox::hideEvent(QHideEvent* event) {
+    SkinFrame::hideEvent(event);
+    // However our own code hid the box (an answer, or close() from a program), its run ends; with
+    // no answer given it ends as closing the box does.
+    if (!event->spontaneous() && loop_) {
         loop_->quit();
     }
 }

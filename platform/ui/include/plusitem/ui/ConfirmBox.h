@@ -46,6 +46,7 @@ class ConfirmBox : public SkinFrame {
   protected:
     void closeOperation() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void layOut();

@@ -56,6 +56,7 @@ class ConflictBox : public SkinFrame {
   protected:
     void closeOperation() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void fillTable(const Content& content);
