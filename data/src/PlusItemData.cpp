@@ -150,11 +150,7 @@ std::vector<db::ConflictLine> PlusItemData::conflictLines(
             if (&field != &CDS_PlusItemACC_NAME) {
                 return std::string();
             }
-            const int column = CDS_PlusItemACC_NO.columnIndex();
-            const std::string accNo =
-                column >= 0 && static_cast<std::size_t>(column) < row.size()
-                    ? CDS_PlusItemACC_NO.textOf(row[static_cast<std::size_t>(column)])
-                    : std::string();
+            const std::string accNo = db::ConflictLines::textIn(CDS_PlusItemACC_NO, row);
             return db::Cp950::cut(accountName(accNo),
                                   static_cast<std::size_t>(CDS_PlusItemACC_NAME.size()));
         });

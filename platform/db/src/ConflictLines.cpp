@@ -13,10 +13,7 @@ std::vector<ConflictLine> ConflictLines::of(const std::vector<const Field*>& fie
         if (field.calculated()) {
             return calculate ? calculate(field, row) : std::string();
         }
-        const int column = field.columnIndex();
-        return column >= 0 && static_cast<std::size_t>(column) < row.size()
-                   ? field.textOf(row[static_cast<std::size_t>(column)])
-                   : std::string();
+        return textIn(field, row);
     };
     const std::vector<Value> none;
     std::vector<ConflictLine> lines;
@@ -26,6 +23,13 @@ std::vector<ConflictLine> ConflictLines::of(const std::vector<const Field*>& fie
                                      text(*field, conflict.current ? *conflict.current : none)});
     }
     return lines;
+}
+
+std::string ConflictLines::textIn(const Field& field, const std::vector<Value>& row) {
+    const int column = field.columnIndex();
+    return column >= 0 && static_cast<std::size_t>(column) < row.size()
+               ? field.textOf(row[static_cast<std::size_t>(column)])
+               : std::string();
 }
 
 }  // namespace plusitem::db

@@ -218,22 +218,22 @@ std::size_t bodySize(const std::vector<Value>& values) {
 
 }  // namespace
 
-std::size_t PackedRow::packedSize(const std::vector<Value>& values) {
+PackedRow::Size PackedRow::packedSize(const std::vector<Value>& values) {
     const std::size_t body = bodySize(values);
-    return varintSize(body) + body;
+    return Size{body, varintSize(body) + body};
 }
 
-unsigned char* PackedRow::packTo(unsigned char* out, const std::vector<Value>& values) {
-    unsigned char* p = putVarint(out, bodySize(values));
+void PackedRow::packTo(unsigned char* out, const std::vector<Value>& values, Size size) {
+    unsigned char* p = putVarint(out, size.body);
     for (const Value& v : values) {
         p = encode(p, v);
     }
-    return p;
 }
 
 PackedRow PackedRow::pack(const std::vector<Value>& values) {
-    auto* block = new unsigned char[packedSize(values)];
-    packTo(block, values);
+    const Size size = packedSize(values);
+    auto* block = new unsigned char[size.total];
+    packTo(block, values, size);
     PackedRow row;
     row.bits_ = reinterpret_cast<std::uintptr_t>(block);
     return row;

@@ -23,15 +23,15 @@ std::size_t even(std::size_t n) {
 }  // namespace
 
 void RowBlockBuilder::add(const std::vector<Value>& values) {
-    const std::size_t size = PackedRow::packedSize(values);
-    if (pieces_.empty() || pieces_.back().size - pieces_.back().used < size) {
-        const std::size_t pieceSize = std::max(PieceSize, even(size));
+    const PackedRow::Size size = PackedRow::packedSize(values);
+    if (pieces_.empty() || pieces_.back().size - pieces_.back().used < size.total) {
+        const std::size_t pieceSize = std::max(PieceSize, even(size.total));
         pieces_.push_back(
             Piece{std::make_unique_for_overwrite<unsigned char[]>(pieceSize), pieceSize, 0});
     }
     Piece& piece = pieces_.back();
-    PackedRow::packTo(piece.bytes.get() + piece.used, values);
-    piece.used = std::min(piece.size, even(piece.used + size));
+    PackedRow::packTo(piece.bytes.get() + piece.used, values, size);
+    piece.used = std::min(piece.size, even(piece.used + size.total));
     ++rows_;
 }
 

@@ -27,6 +27,8 @@ class ConflictLines {
     using Calculate = std::function<std::string(const Field& field, const std::vector<Value>& row)>;
     static std::vector<ConflictLine> of(const std::vector<const Field*>& fields,
                                         const Conflict& conflict, const Calculate& calculate = {});
+    // A data field's text in one version of the row; empty when the row lacks its column.
+    static std::string textIn(const Field& field, const std::vector<Value>& row);
 };
 
 }  // namespace plusitem::db

@@ -17,10 +17,14 @@ class PackedRow {
     PackedRow() = default;  // no values at all: a placeholder
     static PackedRow pack(const std::vector<Value>& values);
 
-    // Packing into memory of the caller's: the size of the packed bytes, and writing them at out
-    // (size bytes; returns the end).
-    static std::size_t packedSize(const std::vector<Value>& values);
-    static unsigned char* packTo(unsigned char* out, const std::vector<Value>& values);
+    // Packing into memory of the caller's: the room the packed bytes take (measured once), and
+    // writing them at out (size.total bytes, as packedSize gave for the same values).
+    struct Size {
+        std::size_t body = 0;   // the values' bytes
+        std::size_t total = 0;  // with the length in front
+    };
+    static Size packedSize(const std::vector<Value>& values);
+    static void packTo(unsigned char* out, const std::vector<Value>& values, Size size);
     // A row over packed bytes that stay where they are, at an even address, for as long as the
     // row or any row moved from it lives. Copying it gives a row that owns its bytes.
     static PackedRow borrow(const unsigned char* bytes);
