@@ -193,6 +193,20 @@ TEST_P(RefusedWrite, AnswerDecidesWhatIsWritten) {
 INSTANTIATE_TEST_SUITE_P(ReasonByAnswer, RefusedWrite, ::testing::ValuesIn(reasonCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Waiting for the row (the bounded lock wait) ends in the same refusal as not waiting at all.
+TEST(RefusedWrite, ALockWaitThatRunsOutIsLocked) {
+    REQUIRE_SERVER();
+    ServerItems s("lockwaitout", RowsBD, "WaitOnLocks=True\nLock Timeout=1\n");
+    othersHold(s);
+    s.resolver().answers = {Back};
+    EXPECT_EQ(errorOf([&] { ourRemark(s); }), Aborted);
+    ASSERT_EQ(s.resolver().asked.size(), 1u);
+    EXPECT_EQ(s.resolver().asked[0].conflict.reason, ConflictReason::Locked);
+    EXPECT_EQ(s->CDS_PlusItem.changeCount(), 1);
+    s.other().release();
+    EXPECT_EQ(s.databaseRows(), BD);
+}
+
 TEST(RefusedWrite, OurDeleteOfARowAlreadyDeletedCountsAsDone) {
     REQUIRE_SERVER();
     ServerItems s("deletegone", RowsBD);
