@@ -1,6 +1,7 @@
 // Every database call of every dialog operation fails once, in turn: the dialog runs over the
 // fault driver, which passes each call to the real Firebird driver except the chosen one. After
-// each failure the user has seen the driver's message in the error box, the dialog still works,
+// each failure the user has seen the driver's message in the error box (or, for a write refused
+// for a lock, in the conflict box, answered by going back), the dialog still works,
 // no change is lost or written twice, no transaction stays open on the server, and the close
 // step records the item the cursor stands on.
 
@@ -11,11 +12,13 @@
 #include "TestSupport.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/TFormPlusItem.h"
+#include "plusitem/ui/ConflictBox.h"
 #include "plusitem/ui/ErrorGuard.h"
 
 using plusitem::db::DataSetState;
 using plusitem::db::Value;
 using plusitem::dialog::TFormPlusItem;
+using plusitem::ui::ConflictBox;
 using namespace plusitem::test;
 
 namespace {
@@ -34,7 +37,8 @@ enum class Operation {
     Close
 };
 
-// Answers every message box that opens while it lives, and keeps their texts.
+// Answers every message box that opens while it lives, and keeps their texts. A conflict box is
+// answered with its default, going back to the change, which stays to be written.
 class BoxCatcher {
   public:
     BoxCatcher() {
@@ -44,6 +48,10 @@ class BoxCatcher {
             if (plusitem::ui::test::isBox(box) && box->isVisible()) {
                 texts << plusitem::ui::test::boxText(box);
                 plusitem::ui::test::clickBoxButton(box, QStringLiteral("OK"));
+            } else if (auto* conflict = qobject_cast<ConflictBox*>(box);
+                       conflict != nullptr && conflict->isVisible()) {
+                texts << conflict->messageLabel()->text();
+                conflict->goBackButton()->click();
             }
         });
         timer_.start();
