@@ -75,13 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string starts = boundaries(text);
 
-    // The cut is the longest prefix of whole characters within the limit.
+    // The cut is the longest prefix of whole characters within the limit; a final lead byte with
+    // nothing after it is half a character and never kept.
     const std::string cut = Cp950::cut(text, limit);
-    require(cut.size() <= limit || (text.size() <= limit && cut == text));
+    const auto isLead = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x81 && b <= 0xFE;
+    };
+    const bool endsHalf = !text.empty() && starts[text.size() - 1] == 1 && isLead(text.back());
+    require(cut.size() <= limit);
     require(text.compare(0, cut.size(), cut) == 0);
     require(starts[cut.size()] == 1);
+    require(!(endsHalf && cut.size() == text.size()));
     if (cut.size() < text.size()) {
-        require(cut.size() + Cp950::charLength(text, cut.size()) > limit);
+        const bool halfAtEnd = endsHalf && cut.size() + 1 == text.size();
+        require(cut.size() + Cp950::charLength(text, cut.size()) > limit || halfAtEnd);
     }
 
     // A text begins with each of its cuts, whatever the case of its single-byte letters.
