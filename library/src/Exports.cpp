@@ -21,6 +21,12 @@ plusitem::ui::ApplicationObject application;
 
 const char kEmpty[] = "";
 
+// Runs when the library is unloaded: on dlclose before its C++ static destructors, at process exit
+// after them (the order of an ELF object's finalizers against exit handlers).
+__attribute__((destructor)) void unloadLibrary() {
+    plusitem::ui::ApplicationObject::unloading(application);
+}
+
 }  // namespace
 
 extern "C" int32_t ShowDlg(void) {

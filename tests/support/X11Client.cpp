@@ -93,6 +93,17 @@ std::optional<xcb_window_t> X11Client::waitForWindow(const std::string& title,
     return std::nullopt;
 }
 
+std::vector<std::uint32_t> X11Client::values(xcb_window_t window, const std::string& property) {
+    auto prop = reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+        nullptr));
+    if (!prop || prop->format != 32) {
+        return {};
+    }
+    const auto* first = static_cast<const std::uint32_t*>(xcb_get_property_value(prop.get()));
+    return {first, first + xcb_get_property_value_length(prop.get()) / 4};
+}
+
 void X11Client::sendDeleteWindow(xcb_window_t window) {
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class X11Client {
     std::optional<xcb_window_t> waitForWindow(const std::string& title,
                                               std::chrono::milliseconds timeout,
                                               const std::vector<xcb_window_t>& passedOver = {});
+    // The 32-bit values of a window's property (windows, atoms, numbers); none when it is unset.
+    std::vector<std::uint32_t> values(xcb_window_t window, const std::string& property);
     // The window manager's close command: WM_PROTOCOLS / WM_DELETE_WINDOW.
     void sendDeleteWindow(xcb_window_t window);
 

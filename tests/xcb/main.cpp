@@ -5,6 +5,7 @@
 #include "../support/TestClasses.h"
 
 int runWindowInputTest(int argc, char** argv);
+int runHostTransientTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -12,5 +13,12 @@ int main(int argc, char** argv) {
         return plusitem::test::skippedExitCode;
     }
     QApplication app(argc, argv);
-    return runWindowInputTest(argc, argv) == 0 ? 0 : 1;
+    int failures = 0;
+    if (plusitem::test::classSelected("WindowInputTest")) {
+        failures += runWindowInputTest(argc, argv);
+    }
+    if (plusitem::test::classSelected("HostTransientTest")) {
+        failures += runHostTransientTest(argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
 }

@@ -46,8 +46,8 @@ bool xServerReachable(const std::string& display) {
 
 std::string displayProblem() {
     const std::string platform = env("QT_QPA_PLATFORM");
-    const bool xcb = platform.rfind("xcb", 0) == 0 ||
-                     (platform.empty() && env("WAYLAND_DISPLAY").empty());
+    const bool xcb =
+        platform.rfind("xcb", 0) == 0 || (platform.empty() && env("WAYLAND_DISPLAY").empty());
     if (!xcb) {
         return {};  // offscreen, wayland, ...: Qt's own checks are not fatal to the host
     }
@@ -61,9 +61,35 @@ std::string displayProblem() {
     return {};
 }
 
+namespace {
+
+// What must outlive the library's C++ static destructors, so it has none itself: whether they have
+// run, and the application left to the system at exit (still pointed to, so that it is not taken
+// for a leak).
+struct AfterStaticDestructors {
+    bool ran = false;
+    QApplication* leftToSystem = nullptr;
+};
+constinit AfterStaticDestructors afterStaticDestructors;
+
+}  // namespace
+
 ApplicationObject::ApplicationObject() = default;
 
 ApplicationObject::~ApplicationObject() {
+    // Still here: the process is exiting (an unload has freed it already), and Qt's global
+    // objects, made after this one, are gone; destroying the application now would use them.
+    afterStaticDestructors.leftToSystem = own_.release();
+    afterStaticDestructors.ran = true;
+}
+
+void ApplicationObject::unloading(ApplicationObject& object) {
+    if (!afterStaticDestructors.ran) {
+        object.freeApplication();
+    }
+}
+
+void ApplicationObject::freeApplication() {
     if (own_) {
         // Widgets the library left behind go before the application that owns their windows.
         for (QWidget* w : QApplication::topLevelWidgets()) {

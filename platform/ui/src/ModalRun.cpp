@@ -3,10 +3,69 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <optional>
 
 #include "plusitem/ui/ErrorGuard.h"
+#include "plusitem/ui/HostWindow.h"
 
 namespace plusitem::ui {
+
+namespace {
+
+// Marks a window, for one run, as the modal transient of the host's active top-level window, so
+// that a window manager keeps it above that window and treats the host as blocked even when the
+// host draws its windows with another toolkit. Qt writes WM_TRANSIENT_FOR (and, for a modal
+// window, _NET_WM_STATE_MODAL) when the window maps, and only for a dialog's window type. Without
+// such a host window the window runs as it is.
+class HostTransient {
+  public:
+    explicit HostTransient(QWidget& window) : window_(window), flags_(window.windowFlags()) {
+        const auto host = HostWindow::active({static_cast<std::uint32_t>(window.internalWinId())});
+        if (!host) {
+            return;
+        }
+        QWindow* parent = nullptr;
+        for (QWindow* w : QGuiApplication::allWindows()) {
+            if (w->handle() != nullptr && w->winId() == *host) {
+                parent = w;  // a window of a Qt host
+            }
+        }
+        if (parent == nullptr) {
+            foreign_.reset(QWindow::fromWinId(*host));
+            parent = foreign_.get();
+        }
+        if (parent == nullptr) {
+            return;
+        }
+        window.setWindowFlags((flags_ & ~Qt::WindowType_Mask) | Qt::Dialog);
+        window.winId();  // the window handle that carries the transient parent
+        window.windowHandle()->setTransientParent(parent);
+        marked_ = true;
+    }
+
+    ~HostTransient() {
+        if (!marked_) {
+            return;
+        }
+        if (window_.windowHandle() != nullptr) {
+            window_.windowHandle()->setTransientParent(nullptr);
+        }
+        window_.setWindowFlags(flags_);
+    }
+
+    HostTransient(const HostTransient&) = delete;
+    HostTransient& operator=(const HostTransient&) = delete;
+
+  private:
+    QWidget& window_;
+    Qt::WindowFlags flags_;
+    std::unique_ptr<QWindow> foreign_;
+    bool marked_ = false;
+};
+
+}  // namespace
 
 ModalRun::ModalRun(std::function<void()> closeStep) : closeStep_(std::move(closeStep)) {}
 
@@ -32,6 +91,8 @@ int ModalRun::exec(QWidget& window) {
     }
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
 
+    std::optional<HostTransient> transient;
+    transient.emplace(window);
     // Application-modal: every other window of the thread takes no input but keeps repainting.
     window.setWindowModality(Qt::ApplicationModal);
     QCoreApplication::instance()->installEventFilter(this);
@@ -67,6 +128,7 @@ int ModalRun::exec(QWidget& window) {
         previouslyActive = nullptr;
     }
     window.hide();
+    transient.reset();
     if (previouslyActive) {
         previouslyActive->activateWindow();
     }

@@ -10,11 +10,19 @@ namespace plusitem::ui {
 
 // The library's application object. When the host runs a QApplication, that one is used and none
 // of its settings is touched; otherwise the library makes its own the first time a window is
-// needed and frees it, with any widget left, when the object is destroyed (the library unloads).
+// needed and frees it, with any widget left, when the library is unloaded (unloading()). When the
+// process exits with the library still loaded, Qt's own global objects are destroyed before this
+// object, so the application is then left to the system instead of being destroyed after them.
 class ApplicationObject {
-public:
+  public:
     ApplicationObject();
     ~ApplicationObject();
+
+    // To be called from the library's unload function (a destructor function of the shared
+    // object). On dlclose it runs before the library's C++ static destructors, with Qt still
+    // whole, and frees the application; at process exit it runs after all of them and does
+    // nothing.
+    static void unloading(ApplicationObject& object);
     ApplicationObject(const ApplicationObject&) = delete;
     ApplicationObject& operator=(const ApplicationObject&) = delete;
 
@@ -23,7 +31,9 @@ public:
     QApplication& ensure();
     bool ownsApplication() const { return own_ != nullptr; }
 
-private:
+  private:
+    void freeApplication();
+
     std::string arg0_;
     int argc_ = 1;
     char* argv_[2] = {nullptr, nullptr};

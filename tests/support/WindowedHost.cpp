@@ -1,0 +1,167 @@
+// plusitem-windowed-host PLUGIN ARRANGEMENT: a host that is not a Qt program. It draws its own
+// top-level windows with plain xcb, arranged as ARRANGEMENT says, prints which of them the dialog
+// should be the transient of ("expect <window>" or "expect none"), runs the dialog through the
+// plug-in's exports and prints "ITEM_ID: <id>" once it returns.
+//
+//   one             one window of its own, holding the input focus
+//   focus-lower     two windows; the lower one holds the focus
+//   wm-active       two windows; the focus is on the first, but the window manager's
+//                   _NET_ACTIVE_WINDOW names the second
+//   framed          one window inside a frame, as a reparenting window manager keeps it; the
+//                   frame holds the focus
+//   other-process   one window that says it belongs to another process
+//   other-machine   one window of this process number on another machine
+//   none            no window at all
+
+#include <dlfcn.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r != nullptr ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+std::string machineName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+class Display {
+  public:
+    Display() : c_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(c_) != 0) {
+            std::fprintf(stderr, "cannot connect to the X server\n");
+            std::exit(2);
+        }
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    }
+    ~Display() { xcb_disconnect(c_); }
+
+    xcb_window_t root() const { return screen_->root; }
+
+    // A window with the given parent; pid and machine written as a toolkit writes them (none
+    // when pid is 0).
+    xcb_window_t window(xcb_window_t parent, std::uint32_t pid, const std::string& machine, int x) {
+        const xcb_window_t w = xcb_generate_id(c_);
+        const std::uint32_t values[] = {screen_->white_pixel};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, parent, static_cast<int16_t>(x), 10, 300,
+                          200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
+        const char title[] = "till";
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(c_, "_NET_WM_NAME"),
+                            atom(c_, "UTF8_STRING"), 8, sizeof title - 1, title);
+        if (pid != 0) {
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(c_, "_NET_WM_PID"),
+                                XCB_ATOM_CARDINAL, 32, 1, &pid);
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(c_, "WM_CLIENT_MACHINE"),
+                                XCB_ATOM_STRING, 8, static_cast<uint32_t>(machine.size()),
+                                machine.c_str());
+        }
+        xcb_map_window(c_, w);
+        return w;
+    }
+
+    void focus(xcb_window_t w) {
+        sync();  // the window is viewable before it takes the focus
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    }
+
+    void setActive(xcb_window_t w) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root(), atom(c_, "_NET_ACTIVE_WINDOW"),
+                            XCB_ATOM_WINDOW, 32, 1, &w);
+        activeSet_ = true;
+    }
+
+    void clearActive() {
+        if (activeSet_) {
+            xcb_delete_property(c_, root(), atom(c_, "_NET_ACTIVE_WINDOW"));
+        }
+        sync();
+    }
+
+    void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+  private:
+    xcb_connection_t* c_;
+    xcb_screen_t* screen_;
+    bool activeSet_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: plusitem-windowed-host PLUGIN ARRANGEMENT\n");
+        return 2;
+    }
+    const std::string arrangement = argv[2];
+    const auto pid = static_cast<std::uint32_t>(getpid());
+    const std::string here = machineName();
+
+    Display x;
+    xcb_window_t expected = XCB_WINDOW_NONE;
+    if (arrangement == "one") {
+        expected = x.window(x.root(), pid, here, 10);
+        x.focus(expected);
+    } else if (arrangement == "focus-lower") {
+        expected = x.window(x.root(), pid, here, 10);
+        x.window(x.root(), pid, here, 200);
+        x.focus(expected);
+    } else if (arrangement == "wm-active") {
+        const xcb_window_t first = x.window(x.root(), pid, here, 10);
+        expected = x.window(x.root(), pid, here, 200);
+        x.focus(first);
+        x.setActive(expected);
+    } else if (arrangement == "framed") {
+        const xcb_window_t frame = x.window(x.root(), 0, here, 10);
+        expected = x.window(frame, pid, here, 0);
+        x.focus(frame);
+    } else if (arrangement == "other-process") {
+        x.focus(x.window(x.root(), static_cast<std::uint32_t>(getppid()), here, 10));
+    } else if (arrangement == "other-machine") {
+        x.focus(x.window(x.root(), pid, here + "-elsewhere", 10));
+    } else if (arrangement != "none") {
+        std::fprintf(stderr, "unknown arrangement %s\n", argv[2]);
+        return 2;
+    }
+    x.sync();
+    if (expected != XCB_WINDOW_NONE) {
+        std::printf("expect %u\n", static_cast<unsigned>(expected));
+    } else {
+        std::printf("expect none\n");
+    }
+    std::fflush(stdout);
+
+    void* plugin = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (plugin == nullptr) {
+        std::fprintf(stderr, "%s\n", dlerror());
+        return 1;
+    }
+    using ShowDlg = std::int32_t (*)();
+    using GetNewID = const char* (*)();
+    auto show = reinterpret_cast<ShowDlg>(dlsym(plugin, "ShowDlg"));
+    auto newId = reinterpret_cast<GetNewID>(dlsym(plugin, "GetNewID"));
+    if (show == nullptr || newId == nullptr) {
+        std::fprintf(stderr, "the plug-in lacks its exports\n");
+        return 1;
+    }
+    show();
+    std::printf("ITEM_ID: %s\n", newId());
+    x.clearActive();
+    return 0;
+}
