@@ -32,6 +32,10 @@ struct RefusedChange;
 // checks carry none. Every change of state is reported to its data sources (controls first,
 // then their OnStateChange handler), never while it is being destroyed; see DataLink for the
 // notifications.
+//
+// Defined by concern in ClientDataSet.cpp (settings, fields, opening, closing, refreshing),
+// ClientDataSetRecords.cpp (the window, calculated fields, field values), ClientDataSetMoves.cpp,
+// ClientDataSetEditing.cpp and ClientDataSetApply.cpp (the change log written, refusals settled).
 class ClientDataSet {
   public:
     using Handler = std::function<void(ClientDataSet&)>;

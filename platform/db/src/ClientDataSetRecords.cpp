@@ -1,0 +1,222 @@
+// The client record set's window of buffered records, their calculated fields, and the values
+// of its fields in the current record, the edit buffer or any record.
+#include "plusitem/db/ClientDataSet.h"
+
+#include <algorithm>
+
+#include "plusitem/db/DataSetProvider.h"
+#include "plusitem/db/DataSource.h"
+#include "plusitem/db/Error.h"
+
+namespace plusitem::db {
+
+// The brief CalcFields state while one record's calculated fields are computed; restores the
+// state it found, also when the handler fails.
+class ClientDataSet::TempState {
+  public:
+    TempState(ClientDataSet& ds, const PackedRow* row, std::vector<Value>* calc)
+        : ds_(ds), state_(ds.state_), row_(ds.calcRow_), calc_(ds.calcValues_) {
+        ds_.state_ = DataSetState::CalcFields;
+        ds_.calcRow_ = row;
+        ds_.calcValues_ = calc;
+    }
+    ~TempState() {
+        ds_.state_ = state_;
+        ds_.calcRow_ = row_;
+        ds_.calcValues_ = calc_;
+    }
+    TempState(const TempState&) = delete;
+    TempState& operator=(const TempState&) = delete;
+
+  private:
+    ClientDataSet& ds_;
+    DataSetState state_;
+    const PackedRow* row_;
+    std::vector<Value>* calc_;
+};
+
+// ---- the window ---------------------------------------------------------------------------
+
+void ClientDataSet::calculateRecord(int recordIndex) {
+    if (calcFields_ == 0) {
+        return;
+    }
+    if (recordIndex == current_ &&
+        (state_ == DataSetState::Edit || state_ == DataSetState::Insert)) {
+        calculateCurrent();
+        return;
+    }
+    std::vector<Value>& calc = window_.calc(recordIndex);
+    calc.assign(static_cast<std::size_t>(calcFields_), Value());
+    if (recordIndex == insertIndex_ || !onCalcFields_ || destroying_) {
+        return;
+    }
+    TempState calcState(*this, &rows_[static_cast<std::size_t>(recordIndex)].values, &calc);
+    onCalcFields_(*this);
+}
+
+// The current record in edit or insert, computed in that state from its edit buffer.
+void ClientDataSet::calculateCurrent() {
+    if (calcFields_ == 0 || current_ < 0 || !window_.contains(current_)) {
+        return;
+    }
+    window_.calc(current_).assign(static_cast<std::size_t>(calcFields_), Value());
+    runHandler(onCalcFields_);
+}
+
+void ClientDataSet::computeWindowRecords(const std::vector<int>& recordIndexes) {
+    for (const int r : recordIndexes) {
+        calculateRecord(r);
+    }
+}
+
+// Re-reads the window around the current record: every record in it is computed anew.
+void ClientDataSet::resync() {
+    if (rows_.empty()) {
+        window_.clear();
+        return;
+    }
+    const int n = recordCount();
+    const int count = std::min(bufferCount_, n);
+    const int first = RecordWindow::place(current_, window_.first(), count, n);
+    computeWindowRecords(window_.reset(first, count, calcFields_));
+}
+
+void ClientDataSet::resyncQuietly() noexcept {
+    try {
+        resync();
+    } catch (...) {
+        // the error that led here is the one to report
+    }
+}
+
+void ClientDataSet::scrollTo(int recordIndex) {
+    const int before = window_.first();
+    const int n = recordCount();
+    const int count = std::min(bufferCount_, n);
+    current_ = recordIndex;
+    const int first = RecordWindow::place(current_, before, count, n);
+    computeWindowRecords(window_.moveTo(first, count, calcFields_));
+    notify(DataEvent::DataSetScroll, nullptr, first - before);
+}
+
+void ClientDataSet::updateBufferCount() {
+    const BusyScope busy(busy_, false);
+    int count = 1;
+    for (const DataSource* source : sources_) {
+        count = std::max(count, source->maxBufferCount());
+    }
+    if (count == bufferCount_) {
+        return;
+    }
+    bufferCount_ = count;
+    if (!active() || rows_.empty()) {
+        return;
+    }
+    const int n = recordCount();
+    const int shown = std::min(bufferCount_, n);
+    const int first = RecordWindow::place(current_, window_.first(), shown, n);
+    computeWindowRecords(window_.moveTo(first, shown, calcFields_));
+    notify(DataEvent::DataSetChange);
+}
+
+void ClientDataSet::placeWindow(int first) {
+    if (!active() || rows_.empty()) {
+        return;
+    }
+    const int n = recordCount();
+    const int shown = std::min(bufferCount_, n);
+    const int placed = RecordWindow::place(current_, first, shown, n);
+    if (placed == window_.first() && shown == window_.count()) {
+        return;
+    }
+    computeWindowRecords(window_.moveTo(placed, shown, calcFields_));
+    notify(DataEvent::DataSetChange);
+}
+
+// ---- field access -------------------------------------------------------------------------
+
+Value ClientDataSet::fieldValue(const Field& field) const {
+    if (field.calculated()) {
+        if (state_ == DataSetState::CalcFields) {
+            return calcValues_ ? (*calcValues_)[static_cast<std::size_t>(field.calcIndex_)]
+                               : Value();
+        }
+        if (current_ < 0 || !window_.contains(current_)) {
+            return Value();
+        }
+        return window_.calc(current_)[static_cast<std::size_t>(field.calcIndex_)];
+    }
+    const int column = field.columnIndex_;
+    if (column < 0) {
+        return Value();
+    }
+    switch (state_) {
+        case DataSetState::CalcFields:
+            return calcRow_ ? calcRow_->get(static_cast<std::size_t>(column)) : Value();
+        case DataSetState::Edit:
+        case DataSetState::Insert:
+            return editBuffer_[static_cast<std::size_t>(column)];
+        case DataSetState::Browse:
+            return current_ >= 0 ? rows_[static_cast<std::size_t>(current_)].values.get(
+                                       static_cast<std::size_t>(column))
+                                 : Value();
+        case DataSetState::Inactive:
+            break;
+    }
+    return Value();
+}
+
+void ClientDataSet::setFieldValue(Field& field, Value value) {
+    const BusyScope busy(busy_, false);
+    if (state_ == DataSetState::CalcFields) {
+        if (!field.calculated() || calcValues_ == nullptr) {
+            throw Error("Field '" + field.displayName() + "' cannot be modified");
+        }
+        (*calcValues_)[static_cast<std::size_t>(field.calcIndex_)] = std::move(value);
+        return;
+    }
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) {
+        fail("Dataset not in edit or insert mode");
+    }
+    if (field.calculated()) {
+        // No further computation: setting a calculated field cannot call the handler again.
+        if (window_.contains(current_)) {
+            window_.calc(current_)[static_cast<std::size_t>(field.calcIndex_)] = std::move(value);
+        }
+        notify(DataEvent::FieldChange, &field);
+        return;
+    }
+    if (field.readOnly()) {
+        throw Error("Field '" + field.displayName() + "' cannot be modified");
+    }
+    if (field.columnIndex_ < 0) {
+        return;
+    }
+    editBuffer_[static_cast<std::size_t>(field.columnIndex_)] = std::move(value);
+    modified_ = true;
+    calculateCurrent();
+    notify(DataEvent::FieldChange, &field);
+}
+
+Value ClientDataSet::valueAt(int recordIndex, const Field& field) const {
+    if (!active() || recordIndex < 0 || recordIndex >= recordCount()) {
+        return Value();
+    }
+    if (field.calculated()) {
+        return window_.contains(recordIndex)
+                   ? window_.calc(recordIndex)[static_cast<std::size_t>(field.calcIndex_)]
+                   : Value();
+    }
+    const int column = field.columnIndex_;
+    if (column < 0) {
+        return Value();
+    }
+    if (recordIndex == current_ && !editBuffer_.empty()) {
+        return editBuffer_[static_cast<std::size_t>(column)];
+    }
+    return rows_[static_cast<std::size_t>(recordIndex)].values.get(
+        static_cast<std::size_t>(column));
+}
+
+}  // namespace plusitem::db
