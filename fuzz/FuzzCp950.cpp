@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "plusitem/db/Cp950.h"
-#include "plusitem/ui/Cp950.h"
+#include "plusitem/db/Cp950Bytes.h"
+#include "plusitem/ui/Cp950Text.h"
 #include "plusitem/ui/InsertionFilter.h"
 
-using plusitem::db::Cp950;
+using plusitem::db::Cp950Bytes;
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string boundaries(const std::string& text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         starts[pos] = 1;
-        const std::size_t n = Cp950::charLength(text, pos);
+        const std::size_t n = Cp950Bytes::charLength(text, pos);
         require(n == 1 || n == 2);
         pos += n;
     }
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The cut is the longest prefix of whole characters within the limit; a final lead byte with
     // nothing after it is half a character and never kept.
-    const std::string cut = Cp950::cut(text, limit);
+    const std::string cut = Cp950Bytes::cut(text, limit);
     const auto isLead = [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b >= 0x81 && b <= 0xFE;
@@ -89,29 +89,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!(endsHalf && cut.size() == text.size()));
     if (cut.size() < text.size()) {
         const bool halfAtEnd = endsHalf && cut.size() + 1 == text.size();
-        require(cut.size() + Cp950::charLength(text, cut.size()) > limit || halfAtEnd);
+        require(cut.size() + Cp950Bytes::charLength(text, cut.size()) > limit || halfAtEnd);
     }
 
     // A text begins with each of its cuts, whatever the case of its single-byte letters.
-    require(Cp950::startsWithIgnoringCase(text, cut));
-    require(Cp950::startsWithIgnoringCase(text, flipAsciiCase(cut, boundaries(cut))));
-    require(Cp950::startsWithIgnoringCase(text, ""));
+    require(Cp950Bytes::startsWithIgnoringCase(text, cut));
+    require(Cp950Bytes::startsWithIgnoringCase(text, flipAsciiCase(cut, boundaries(cut))));
+    require(Cp950Bytes::startsWithIgnoringCase(text, ""));
     if (!cut.empty() && cut.size() < text.size()) {
-        require(!Cp950::startsWithIgnoringCase(cut, text));
+        require(!Cp950Bytes::startsWithIgnoringCase(cut, text));
     }
 
     // At the widgets: every byte sequence converts; text that converts back comes back exactly.
-    const QString shown = plusitem::ui::Cp950::toUnicode(text);
+    const QString shown = plusitem::ui::Cp950Text::toUnicode(text);
     require(wholeCharacters(shown));
     if (!shown.contains(QChar(0xFFFD))) {
-        const auto back = plusitem::ui::Cp950::fromUnicode(shown);
+        const auto back = plusitem::ui::Cp950Text::fromUnicode(shown);
         require(back.has_value());
-        require(plusitem::ui::Cp950::toUnicode(*back) == shown);
+        require(plusitem::ui::Cp950Text::toUnicode(*back) == shown);
     }
     const QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    if (const auto bytes = plusitem::ui::Cp950::fromUnicode(typed)) {
-        require(plusitem::ui::Cp950::toUnicode(*bytes) == typed);
-        require(plusitem::ui::Cp950::byteLength(typed) == static_cast<int>(bytes->size()));
+    if (const auto bytes = plusitem::ui::Cp950Text::fromUnicode(typed)) {
+        require(plusitem::ui::Cp950Text::toUnicode(*bytes) == typed);
+        require(plusitem::ui::Cp950Text::byteLength(typed) == static_cast<int>(bytes->size()));
     }
 
     // An edit box with a byte limit takes whole characters only, never past the limit.

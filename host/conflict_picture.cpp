@@ -14,7 +14,7 @@
 #include "plusitem/db/SqlConnection.h"
 #include "plusitem/dialog/TFormPlusItem.h"
 #include "plusitem/ui/ConflictBox.h"
-#include "plusitem/ui/Cp950.h"
+#include "plusitem/ui/Cp950Text.h"
 #include "plusitem/ui/ErrorGuard.h"
 
 namespace {
@@ -26,7 +26,7 @@ void rename(const QString& name) {
     till.open();
     till.startTransaction();
     till.execute("update PLUS_ITEM set ITEM_NAME = ? where ITEM_ID = 'A02'",
-                 {Value::text(plusitem::ui::Cp950::fromUnicode(name).value())});
+                 {Value::text(plusitem::ui::Cp950Text::fromUnicode(name).value())});
     till.commit();
 }
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         rename(QStringLiteral("外送運費"));
         data.CDS_PlusItem.Edit();
         data.CDS_PlusItemITEM_REMARK.setAsString(
-            plusitem::ui::Cp950::fromUnicode(QStringLiteral("含偏遠地區")).value());
+            plusitem::ui::Cp950Text::fromUnicode(QStringLiteral("含偏遠地區")).value());
         // The box's own loop runs inside the post; the picture is taken from there.
         QTimer::singleShot(1000, f, [&] {
             if (auto* box =
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
             }
         });
         plusitem::ui::guarded([&] { data.CDS_PlusItem.Post(); });
-        rename(plusitem::ui::Cp950::toUnicode(name));
+        rename(plusitem::ui::Cp950Text::toUnicode(name));
         f->Close();
     });
     form->showModal();

@@ -1,14 +1,14 @@
 #include "plusitem/data/AccountSearch.h"
 
 #include "plusitem/db/ClientDataSet.h"
-#include "plusitem/db/Cp950.h"
+#include "plusitem/db/Cp950Bytes.h"
 
 namespace plusitem::data {
 
 std::optional<int> AccountSearch::byPrefix(const db::Field& accNo, const std::string& text) {
     const db::ClientDataSet& list = accNo.dataSet();
     for (int i = 0; i < list.recordCount(); ++i) {
-        if (db::Cp950::startsWithIgnoringCase(accNo.textAt(i), text)) {
+        if (db::Cp950Bytes::startsWithIgnoringCase(accNo.textAt(i), text)) {
             return i;
         }
     }

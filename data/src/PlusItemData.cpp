@@ -1,7 +1,7 @@
 #include "plusitem/data/PlusItemData.h"
 
 #include "plusitem/data/AccountSearch.h"
-#include "plusitem/db/Cp950.h"
+#include "plusitem/db/Cp950Bytes.h"
 
 namespace plusitem::data {
 
@@ -151,8 +151,8 @@ std::vector<db::ConflictLine> PlusItemData::conflictLines(
                 return std::string();
             }
             const std::string accNo = db::ConflictLines::textIn(CDS_PlusItemACC_NO, row);
-            return db::Cp950::cut(accountName(accNo),
-                                  static_cast<std::size_t>(CDS_PlusItemACC_NAME.size()));
+            return db::Cp950Bytes::cut(accountName(accNo),
+                                       static_cast<std::size_t>(CDS_PlusItemACC_NAME.size()));
         });
 }
 

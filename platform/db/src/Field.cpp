@@ -1,7 +1,7 @@
 #include "plusitem/db/Field.h"
 
 #include "plusitem/db/ClientDataSet.h"
-#include "plusitem/db/Cp950.h"
+#include "plusitem/db/Cp950Bytes.h"
 #include "plusitem/db/Error.h"
 #include "plusitem/db/FloatText.h"
 
@@ -67,7 +67,7 @@ Value Field::converted(const Value& v) const {
     }
     if (def_.type == FieldType::String) {
         std::string text =
-            Cp950::cut(v.isText() ? v.bytes() : textOf(v), static_cast<std::size_t>(size_));
+            Cp950Bytes::cut(v.isText() ? v.bytes() : textOf(v), static_cast<std::size_t>(size_));
         if (text.empty()) {
             return Value();  // the empty text holds no value, so the required check sees it
         }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "plusitem/ui/EditorHost.h"
+#include "plusitem/ui/LimitedLineEdit.h"
+
+namespace plusitem::ui {
+
+// The data grid's own cell editor: a borderless edit box over the current text cell, in the
+// grid's font. It takes what the cell's field takes (its size in code page 950 bytes; for a
+// number only its characters), starts the record's edit before the first change, gives the grid
+// every character first (Enter's steps) and hands it the keys that move between cells and
+// records: Tab, Up, Down, Page Up, Page Down, Esc, Insert and Ctrl+Delete.
+class CellEditor : public LimitedLineEdit {
+    Q_OBJECT
+  public:
+    CellEditor(EditorHost& grid, QWidget* parent);
+
+    // A key typed while the grid had the focus, after the grid's own handling of it.
+    void typeKey(QKeyEvent* event);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool allowChange() override;
+
+  private:
+    EditorHost& grid_;
+};
+
+}  // namespace plusitem::ui

@@ -1,0 +1,514 @@
+// The data grid's keys, mouse and moves.
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include "plusitem/db/ClientDataSet.h"
+#include "plusitem/db/DataLink.h"
+#include "plusitem/db/Field.h"
+#include "plusitem/ui/CellEditor.h"
+#include "plusitem/ui/Cp950Text.h"
+#include "plusitem/ui/DataGrid.h"
+#include "plusitem/ui/DropDownEdit.h"
+#include "plusitem/ui/ErrorGuard.h"
+#include "plusitem/ui/GridModel.h"
+#include "plusitem/ui/GridQuestions.h"
+#include "plusitem/ui/GridView.h"
+#include "plusitem/ui/KeyChar.h"
+
+namespace plusitem::ui {
+
+namespace {
+
+Qt::KeyboardModifiers modifiersOf(const QKeyEvent* event) {
+    return event->modifiers() &
+           (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+}  // namespace
+
+void DataGrid::viewKey(QKeyEvent* event) {
+    guarded([&] { handleKey(event); });
+    event->accept();
+}
+
+void DataGrid::handleKey(QKeyEvent* event) {
+    const bool handled = keyDown(event);
+    const QChar typed = KeyChar::of(event);
+    if (typed.isNull()) {
+        return;
+    }
+    if (!handled && KeyChar::isTyping(typed)) {
+        const GridColumn* c = columnAt(column_);
+        if (c != nullptr && c->hasEditor()) {
+            // The editor gets the key and gives its character to the key-press handling.
+            if (enterEditor(c->editor)) {
+                QApplication::sendEvent(c->editor, event);
+            }
+            return;
+        }
+    }
+    QChar key = typed;
+    keyPress(key);
+    if (handled || key.isNull() || !KeyChar::isTyping(key)) {
+        return;
+    }
+    if (key != typed) {
+        QKeyEvent changed(QEvent::KeyPress, event->key(), event->modifiers(), QString(key));
+        typeInGrid(&changed);
+    } else {
+        typeInGrid(event);
+    }
+}
+
+bool DataGrid::keyDown(QKeyEvent* event) {
+    if (!active()) {
+        return false;
+    }
+    const auto mods = modifiersOf(event);
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool alt = mods & Qt::AltModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const db::ClientDataSet* ds = dataSet();
+    const int activeRow = std::max(0, model_->activeRow());
+    switch (event->key()) {
+        case Qt::Key_Tab:
+            if (ctrl || alt) {
+                return false;
+            }
+            tab(!shift);
+            return true;
+        case Qt::Key_Backtab:
+            if (ctrl || alt) {
+                return false;
+            }
+            tab(false);
+            return true;
+        case Qt::Key_Down:
+            if (alt) {
+                altDown();
+            } else if (ctrl) {
+                moveRecords(ds->windowCount() - 1 - activeRow);
+            } else {
+                down();
+            }
+            return true;
+        case Qt::Key_Up:
+            if (alt) {
+                return false;
+            }
+            if (ctrl) {
+                moveRecords(-activeRow);
+            } else {
+                up();
+            }
+            return true;
+        case Qt::Key_PageDown:
+            moveRecords(ctrl ? ds->windowCount() - 1 - activeRow : visibleRowCount());
+            return true;
+        case Qt::Key_PageUp:
+            moveRecords(ctrl ? -activeRow : -visibleRowCount());
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            if (alt) {
+                return false;
+            }
+            const int last = columnCount() - 1;
+            const int step = event->key() == Qt::Key_Left ? -1 : 1;
+            const int visual =
+                ctrl ? (step < 0 ? 0 : last) : std::clamp(visualOf(column_) + step, 0, last);
+            moveColumn(logicalAt(visual));
+            return true;
+        }
+        case Qt::Key_Home:
+        case Qt::Key_End: {
+            const bool home = event->key() == Qt::Key_Home;
+            if (ctrl) {
+                home ? dataSet()->First() : dataSet()->Last();
+            } else {
+                moveColumn(logicalAt(home ? 0 : columnCount() - 1));
+            }
+            return true;
+        }
+        case Qt::Key_Insert:
+            if (mods != Qt::NoModifier) {
+                return false;
+            }
+            insertRecord();
+            return true;
+        case Qt::Key_Delete:
+            if (ctrl) {
+                deleteRecord();
+                return true;
+            }
+            if (mods != Qt::NoModifier) {
+                return false;
+            }
+            deleteInCell();
+            return true;
+        case Qt::Key_Escape:
+            escape();
+            return true;
+        case Qt::Key_F2:
+            f2();
+            return true;
+        case Qt::Key_Space: {
+            const GridColumn* c = columnAt(column_);
+            if (ctrl || alt || c == nullptr || !c->isCheckBox()) {
+                return false;
+            }
+            toggleCheckBox();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void DataGrid::keyPress(QChar& key) {
+    const bool enter = key == QLatin1Char('\r');
+    if (enter) {
+        writePending();
+    }
+    if (onKeyPress_) {
+        onKeyPress_(key);
+    }
+    if (enter && key == QLatin1Char('\r')) {
+        toggleCellEditor();
+        key = QChar();
+    }
+}
+
+void DataGrid::handOver(DropDownEdit* editor, QKeyEvent* event) {
+    returnFocus(editor);
+    handleKey(event);
+}
+
+void DataGrid::returnFocus(DropDownEdit* editor) {
+    editor->writeText();
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
+void DataGrid::typeInGrid(QKeyEvent* event) {
+    const GridColumn* c = columnAt(column_);
+    if (c == nullptr || !c->isTextCell()) {
+        return;  // a check box ignores typing
+    }
+    // On an empty record set the first typed key starts an insert.
+    if (model_->activeRow() < 0 && !canEditModify()) {
+        return;
+    }
+    showCellEditor(true);
+    if (cellEditorShown()) {
+        cellEditor_->typeKey(event);
+    }
+}
+
+void DataGrid::viewInputMethod(QInputMethodEvent* event) {
+    guarded([&] {
+        const GridColumn* c = columnAt(column_);
+        const bool composing = !event->preeditString().isEmpty();
+        if ((event->commitString().isEmpty() && !composing) || c == nullptr || c->isCheckBox() ||
+            !active()) {
+            return;
+        }
+        if (c->hasEditor()) {
+            if (enterEditor(c->editor)) {
+                QApplication::sendEvent(c->editor, event);
+            }
+            return;
+        }
+        // A pre-edit starts the record's edit as the typed key would that it stands for.
+        if (composing ? !canEditModify() : (model_->activeRow() < 0 && !canEditModify())) {
+            return;
+        }
+        // A pre-edit or a commit opens the cell editor as a typed key does.
+        showCellEditor(true);
+        if (cellEditorShown()) {
+            cellEditor_->selectAll();
+            QApplication::sendEvent(cellEditor_, event);
+        }
+    });
+    event->accept();
+}
+
+bool DataGrid::enterEditor(DropDownEdit* editor) {
+    if (model_->activeRow() < 0) {
+        startEdit();  // an empty record set: the editor needs a record
+    }
+    if (editor->isHidden()) {
+        return false;
+    }
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->selectAll();
+    return true;
+}
+
+// ---- mouse and scroll bar -------------------------------------------------------------------
+
+void DataGrid::viewMouse(QMouseEvent* event, bool doubleClick) {
+    event->accept();
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    guarded([&] {
+        const QModelIndex index = view_->indexAt(event->position().toPoint());
+        if (!index.isValid() || !active()) {
+            return;
+        }
+        const GridColumn* c = columnAt(index.column());
+        if (index.row() == model_->activeRow() && index.column() == column_) {
+            if (doubleClick && c->isCheckBox()) {
+                toggleCheckBox();
+            } else if (c->isTextCell()) {
+                showCellEditor(true);
+            }
+            return;
+        }
+        writePending();
+        const int record = model_->recordOf(index.row());
+        if (record != dataSet()->recordIndex()) {
+            moveToRecord(record);
+        }
+        column_ = index.column();
+        syncView();
+    });
+}
+
+void DataGrid::viewWheel(QWheelEvent* event) {
+    event->accept();
+    guarded([&] {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps != 0 && active()) {
+            moveRecords(-steps);
+        }
+    });
+}
+
+void DataGrid::recordBarAction(int action) {
+    guarded([&] {
+        if (!active()) {
+            return;
+        }
+        switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd:
+                moveRecords(1);
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                moveRecords(-1);
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                moveRecords(visibleRowCount());
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                moveRecords(-visibleRowCount());
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                dataSet()->First();
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                dataSet()->Last();
+                break;
+            case QAbstractSlider::SliderMove:
+                moveRecords(recordBar_->sliderPosition() - dataSet()->recordIndex());
+                break;
+            default:
+                break;
+        }
+    });
+    // The bar shows where the cursor is, whatever the action did.
+    const db::ClientDataSet* ds = dataSet();
+    recordBar_->setSliderPosition(ds != nullptr ? std::max(0, ds->recordIndex()) : 0);
+}
+
+// ---- moves ----------------------------------------------------------------------------------
+
+bool DataGrid::insertUntouched() const {
+    const db::ClientDataSet* ds = dataSet();
+    return ds != nullptr && ds->state() == db::DataSetState::Insert && !ds->modified() &&
+           !(cellEditorShown() && cellEditor_->isModified());
+}
+
+bool DataGrid::atLastRecord() const {
+    const db::ClientDataSet* ds = dataSet();
+    return ds->recordIndex() == ds->recordCount() - 1;
+}
+
+void DataGrid::tab(bool forward) {
+    writePending();
+    const int count = columnCount();
+    if (count == 0) {
+        return;
+    }
+    const int original = visualOf(column_);
+    int visual = original;
+    for (int guard = 0; guard <= 2 * count + 1; ++guard) {
+        visual += forward ? 1 : -1;
+        if (visual >= count) {
+            nextRow();
+            visual = 0;
+        } else if (visual < 0) {
+            priorRow();
+            visual = count - 1;
+        }
+        if (visual == original) {
+            syncView();
+            return;
+        }
+        const GridColumn* c = columnAt(logicalAt(visual));
+        if (c != nullptr && c->isTabStop()) {
+            column_ = logicalAt(visual);
+            syncView();
+            return;
+        }
+    }
+}
+
+// Past the last column or record: the next record, appending past the last one; an untouched
+// new record is cancelled instead, or stays when it is the last.
+void DataGrid::nextRow() {
+    db::ClientDataSet* ds = dataSet();
+    if (insertUntouched()) {
+        if (!atLastRecord()) {
+            ds->Cancel();
+        }
+        return;
+    }
+    ds->Next();
+    if (ds->eof() && ds->canModify()) {
+        ds->Append();
+    }
+}
+
+void DataGrid::priorRow() {
+    db::ClientDataSet* ds = dataSet();
+    if (insertUntouched() && atLastRecord()) {
+        ds->Cancel();
+    } else {
+        ds->Prior();
+    }
+}
+
+void DataGrid::down() {
+    nextRow();
+}
+
+void DataGrid::up() {
+    priorRow();
+}
+
+void DataGrid::moveRecords(int distance) {
+    if (distance != 0) {
+        dataSet()->moveBy(distance);
+    }
+}
+
+void DataGrid::moveToRecord(int recordIndex) {
+    db::ClientDataSet* ds = dataSet();
+    if (insertUntouched() && recordIndex != ds->recordIndex()) {
+        // The untouched new record goes; the records after it move up by one.
+        const bool after = recordIndex > ds->recordIndex();
+        ds->Cancel();
+        if (after) {
+            --recordIndex;
+        }
+    }
+    ds->moveBy(recordIndex - ds->recordIndex());
+}
+
+void DataGrid::moveColumn(int column) {
+    if (column == column_ || column < 0 || column >= columnCount()) {
+        return;
+    }
+    writePending();
+    column_ = column;
+    syncView();
+}
+
+void DataGrid::insertRecord() {
+    if (dataSet()->canModify()) {
+        dataSet()->Insert();
+    }
+}
+
+void DataGrid::deleteRecord() {
+    db::ClientDataSet* ds = dataSet();
+    if (!ds->canModify() || ds->isEmpty() || !GridQuestions::confirmDelete(window())) {
+        return;
+    }
+    ds->Delete();
+}
+
+void DataGrid::escape() {
+    if (cellEditorShown() && cellEditor_->isModified()) {
+        loadCellEditor(true);  // the field's value again
+        hideCellEditor();
+        return;
+    }
+    hideCellEditor();
+    db::ClientDataSet* ds = dataSet();
+    if (ds->state() != db::DataSetState::Edit && ds->state() != db::DataSetState::Insert) {
+        return;
+    }
+    if (ds->modified() && !GridQuestions::confirmDiscard(window())) {
+        return;
+    }
+    ds->Cancel();
+}
+
+void DataGrid::f2() {
+    const GridColumn* c = columnAt(column_);
+    if (c == nullptr) {
+        return;
+    }
+    if (c->isTextCell()) {
+        showCellEditor(true);
+    } else if (c->hasEditor()) {
+        enterEditor(c->editor);
+    }
+}
+
+void DataGrid::altDown() {
+    const GridColumn* c = columnAt(column_);
+    if (c != nullptr && c->hasEditor() && enterEditor(c->editor)) {
+        c->editor->dropDown();
+    }
+}
+
+void DataGrid::deleteInCell() {
+    const GridColumn* c = columnAt(column_);
+    if (c == nullptr || !c->isTextCell()) {
+        return;
+    }
+    showCellEditor(true);
+    if (cellEditorShown()) {
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        cellEditor_->typeKey(&del);
+    }
+}
+
+void DataGrid::toggleCheckBox() {
+    const GridColumn* c = columnAt(column_);
+    if (c == nullptr || !c->isCheckBox() || !c->canModify() || !startEdit()) {
+        return;
+    }
+    const QString shown = Cp950Text::toUnicode(c->field->asString());
+    const QString next = c->isChecked(shown) ? c->control.uncheckedValue : c->control.checkedValue;
+    c->field->setAsString(Cp950Text::fromUnicode(next).value_or(std::string()));
+}
+
+void DataGrid::toggleCellEditor() {
+    const GridColumn* c = columnAt(column_);
+    if (c == nullptr || !c->isTextCell()) {
+        return;
+    }
+    if (cellEditorShown()) {
+        hideCellEditor();
+    } else {
+        showCellEditor(true);
+    }
+}
+
+}  // namespace plusitem::ui
