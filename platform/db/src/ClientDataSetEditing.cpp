@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "plusitem/db/DataSetProvider.h"
 #include "plusitem/db/DataSource.h"
 #include "plusitem/db/Error.h"
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "plusitem/db/DataSetProvider.h"
 #include "plusitem/db/DataSource.h"
 #include "plusitem/db/Error.h"
 

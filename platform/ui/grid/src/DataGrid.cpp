@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -10,12 +9,9 @@
 #include "plusitem/db/ClientDataSet.h"
 #include "plusitem/db/DataLink.h"
 #include "plusitem/db/DataSource.h"
-#include "plusitem/db/Error.h"
 #include "plusitem/db/Field.h"
 #include "plusitem/ui/CellEditor.h"
-#include "plusitem/ui/Cp950Text.h"
 #include "plusitem/ui/DropDownEdit.h"
-#include "plusitem/ui/ErrorGuard.h"
 #include "plusitem/ui/GridDelegate.h"
 #include "plusitem/ui/GridModel.h"
 #include "plusitem/ui/GridView.h"
@@ -142,6 +138,14 @@ db::ClientDataSet* DataGrid::dataSet() const {
 
 bool DataGrid::active() const {
     return link_->active();
+}
+
+bool DataGrid::startEdit() {
+    return link_->edit();
+}
+
+void DataGrid::setBufferCount(int rows) {
+    link_->setBufferCount(rows);
 }
 
 int DataGrid::columnCount() const {

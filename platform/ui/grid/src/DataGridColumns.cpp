@@ -131,7 +131,7 @@ void DataGrid::updateBufferCount() {
         }
         resizing_ = true;
         try {
-            link_->setBufferCount(rows);
+            setBufferCount(rows);
         } catch (...) {
             resizing_ = false;
             throw;

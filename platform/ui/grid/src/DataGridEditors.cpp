@@ -115,7 +115,7 @@ void DataGrid::writePending() {
     if (c == nullptr || c->field == nullptr) {
         return;
     }
-    if (!link_->edit()) {
+    if (!startEdit()) {
         loadCellEditor(false);
         return;
     }
@@ -140,16 +140,12 @@ void DataGrid::hideCellEditor() {
     updateEditors();
 }
 
-bool DataGrid::startEdit() {
-    return link_->edit();
-}
-
 bool DataGrid::canEditModify() {
     const GridColumn* c = columnAt(column_);
     if (c == nullptr || !c->canModify()) {
         return false;
     }
-    return link_->edit();
+    return startEdit();
 }
 
 // ---- the focus ------------------------------------------------------------------------------

@@ -105,6 +105,10 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
 
     db::ClientDataSet* dataSet() const;
     bool active() const;
+    // The record set's automatic edit: true when it is in edit or insert afterwards.
+    bool startEdit();
+    // Buffers this many records in the record set's window.
+    void setBufferCount(int rows);
     GridColumn* columnAt(int column);
     DropDownEdit* currentEditor() const;
 
@@ -158,8 +162,6 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
 
     // The cell editor (DataGridEditors.cpp).
     bool canEditModify() override;
-    // The record set's automatic edit: true when it is in edit or insert afterwards.
-    bool startEdit();
     void writePending();
     void showCellEditor(bool focus);
     void hideCellEditor();
