@@ -180,5 +180,7 @@ deb)
   ;;
 *) fail "unknown mode $mode" ;;
 esac
+# The X server first: its pid file is in the work folder.
+bash "$source/scripts/xvfb.sh" stop "$xvfb_pid"
 rm -rf "$work"
 echo "ok"
