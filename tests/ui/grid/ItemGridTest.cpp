@@ -591,11 +591,10 @@ class ItemGridTest : public QObject {
         // The sign and the check box take the widths of their titles.
         QVERIFY(w.grid->view()->columnWidth(w.col("P_M")) >
                 QFontMetrics(font).horizontalAdvance('0') + 4);
-        QCOMPARE(w.grid->model()
-                     ->index(0, w.col("U_RATE"))
-                     .data(Qt::TextAlignmentRole)
-                     .value<Qt::Alignment>(),
-                 Qt::AlignRight | Qt::AlignVCenter);
+        QCOMPARE(
+            Qt::Alignment(
+                w.grid->model()->index(0, w.col("U_RATE")).data(Qt::TextAlignmentRole).toInt()),
+            Qt::AlignRight | Qt::AlignVCenter);
         QVERIFY(!w.grid->view()->horizontalHeader()->sectionsClickable());
         QVERIFY(w.grid->view()->horizontalHeader()->sectionsMovable());
         // The definitions went to the fields.

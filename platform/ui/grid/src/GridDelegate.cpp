@@ -37,7 +37,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     } else {
         painter->setFont(option.font);
         painter->setPen(palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
-        const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         painter->drawText(option.rect.adjusted(2, 0, -2, 0), static_cast<int>(alignment),
                           index.data(Qt::DisplayRole).toString());
     }

@@ -94,7 +94,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             }
             return QVariant();
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(c.alignment());
+            // A plain int, as Qt's own views read it: a QFlags value would register its type
+            // with Qt's type registry from inside the plug-in, and the registry would go on
+            // pointing into the plug-in after it is unloaded (the next load crashed there).
+            return static_cast<int>(c.alignment());
         default:
             return QVariant();
     }
@@ -109,7 +112,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
             case Qt::DisplayRole:
                 return column(section).definition.title;
             case Qt::TextAlignmentRole:
-                return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+                return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
             default:
                 return QVariant();
         }
