@@ -6,7 +6,14 @@ set -euo pipefail
 action=${1:?usage: firebird-server.sh start|stop PIDFILE}
 pidfile=${2:?usage: firebird-server.sh start|stop PIDFILE}
 
-running() { [[ -f $pidfile ]] && kill -0 "$(cat "$pidfile")" 2>/dev/null; }
+# A server that died stays a zombie when nobody reaps it (it runs in the background of a script
+# that has ended): kill -0 still succeeds on it, so its state is read instead.
+running() {
+  [[ -f $pidfile ]] || return 1
+  local state
+  state=$(ps -o stat= -p "$(cat "$pidfile")" 2>/dev/null) || return 1
+  [[ -n $state && $state != Z* ]]
+}
 
 case $action in
 start)
@@ -16,8 +23,10 @@ start)
     rm -f "$pidfile"
     exit 0
   fi
-  # The server keeps its lock files here; /run is empty after a reboot.
+  # The server keeps its lock files here; /run is empty after a reboot. A test that starts it
+  # again passes on the lock folder of its embedded databases, which is not the server's.
   install -d -o firebird -g firebird -m 0770 /run/firebird3.0
+  unset FIREBIRD_LOCK
   setpriv --reuid=firebird --regid=firebird --init-groups /usr/sbin/firebird \
     >"${pidfile%.pid}.log" 2>&1 &
   echo $! >"$pidfile"

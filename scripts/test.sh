@@ -25,6 +25,8 @@ export DISPLAY
 unset WAYLAND_DISPLAY
 
 export PLUSITEM_FB_SERVER=127.0.0.1
+# The test that stops the server in the middle of a write ends this process and starts it again.
+export PLUSITEM_FB_SERVER_PIDFILE=$pidfile
 
 mkdir -p "$build/tests/fblock" "$build/tests/tmp"
 (cd "$build" && ctest --output-on-failure -j2 "$@")

@@ -9,6 +9,7 @@ int runPlugInTest(int argc, char** argv);
 int runDialogWindowTest(int argc, char** argv);
 int runFaultInjectionTest(int argc, char** argv);
 int runDialogConflictTest(int argc, char** argv);
+int runServerStopTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (plusitem::test::needsMissingDisplay()) {
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
         if (plusitem::test::classSelected(name)) {
             failures += run(argc, argv);
         }
+    }
+    // It ends the test server and starts it again: ctest runs it on its own, never beside others.
+    if (plusitem::test::classNamed("ServerStopTest")) {
+        failures += runServerStopTest(argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -22,6 +22,12 @@ inline bool classSelected(const char* name) {
     return list.find(std::string(",") + name + ",") != std::string::npos;
 }
 
+// A class that disturbs every other test (it stops the shared server) runs only when named.
+inline bool classNamed(const char* name) {
+    const char* only = std::getenv("PLUSITEM_TEST_CLASS");
+    return only != nullptr && *only != '\0' && classSelected(name);
+}
+
 // Qt's xcb platform asked for, and no X display to connect to: the run is skipped, not failed.
 inline bool needsMissingDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");

@@ -1,0 +1,334 @@
+// The Firebird server dies while the dialog's post waits on a row that another user holds: the
+// user sees the driver's message in the error box, nothing hangs or crashes, the dialog closes as
+// always and records its item, nothing of the write is in the database once the server is back,
+// and the next dialog works. The test ends the server recorded by the test command (by its process
+// id) and starts it again with the same script, so ctest runs it alone.
+
+#include <dlfcn.h>
+#include <signal.h>
+
+#include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "DialogTestSupport.h"
+#include "Plus_item.h"
+#include "TestSupport.h"
+#include "plusitem/data/PlusItemData.h"
+#include "plusitem/dialog/TFormPlusItem.h"
+#include "plusitem/ui/ConflictBox.h"
+#include "plusitem/ui/ErrorGuard.h"
+#include "plusitem/ui/NavigatorBar.h"
+#include "plusitem/ui/NavigatorBarButton.h"
+
+using plusitem::dialog::TFormPlusItem;
+using plusitem::ui::ConflictBox;
+using plusitem::ui::NavigatorButton;
+using namespace plusitem::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string pidFile() {
+    const char* file = std::getenv("PLUSITEM_FB_SERVER_PIDFILE");
+    return file != nullptr ? file : "";
+}
+
+int recordedPid() {
+    std::ifstream in(pidFile());
+    int pid = 0;
+    in >> pid;
+    return pid;
+}
+
+// Alive and not merely waiting to be reaped: the server is started in the background of a script
+// that has ended, and nobody may reap it once it dies.
+bool alive(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    std::string state;
+    if (!(stat >> field) || !(stat >> field)) {
+        return false;
+    }
+    // The program's name is in parentheses and may hold blanks: the state follows the last ')'.
+    while (field.back() != ')' && stat >> field) {
+    }
+    stat >> state;
+    return !state.empty() && state != "Z" && state != "X";
+}
+
+// Starts the test server again (the script does nothing when it runs), whatever the test did.
+struct ServerRestart {
+    ~ServerRestart() { start(); }
+    static bool start() {
+        const std::string command =
+            std::string("bash '") + PLUSITEM_FB_SERVER_SCRIPT + "' start '" + pidFile() + "'";
+        return std::system(command.c_str()) == 0;
+    }
+};
+
+// Ends the server once the dialog's write waits on the lock: when the server's monitoring shows
+// an active statement of an attachment other than the watcher's and the holder's.
+class ServerKiller {
+  public:
+    ServerKiller(const std::string& database, int holder)
+        : thread_([this, database, holder] { run(database, holder); }) {}
+    ~ServerKiller() { join(); }
+    void join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    std::atomic<bool> killed{false};
+    std::atomic<bool> sawWait{false};
+    std::string failure;
+
+  private:
+    void run(const std::string& database, int holder) {
+        try {
+            const ServerSettings s = serverSettings();
+            DirectLink monitor(database, s.user, s.password);
+            const std::string waiting =
+                "select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$ATTACHMENT_ID <> " +
+                std::to_string(holder);
+            const auto until = Clock::now() + std::chrono::seconds(60);
+            while (Clock::now() < until) {
+                if (monitor.query(waiting).at(0).at(0).integerValue().raw > 0) {
+                    sawWait = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            // Well inside the wait, not at its first instant.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const int pid = recordedPid();
+            if (pid <= 0 || ::kill(pid, SIGKILL) != 0) {
+                failure = "the server's process id cannot be ended";
+                return;
+            }
+            for (int i = 0; i < 100 && alive(pid); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            killed = !alive(pid);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    std::thread thread_;
+};
+
+std::string rows(const std::string& database) {
+    const ServerSettings s = serverSettings();
+    DirectLink link(database, s.user, s.password);
+    std::string out;
+    for (const auto& r :
+         link.query("select ITEM_ID, ITEM_NAME, ITEM_REMARK from PLUS_ITEM order by 1")) {
+        out += (out.empty() ? "" : "; ") + r[0].bytes() + " " + r[1].bytes() + " " +
+               (r[2].isNull() ? "-" : r[2].bytes());
+    }
+    return out;
+}
+
+// Every box that opens while it lives: its text, answered with OK (the conflict box by going
+// back, which keeps the change).
+class BoxCatcher {
+  public:
+    BoxCatcher() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (plusitem::ui::test::isBox(box) && box->isVisible()) {
+                errors << plusitem::ui::test::boxText(box);
+                plusitem::ui::test::clickBoxButton(box, QStringLiteral("OK"));
+            } else if (auto* conflict = qobject_cast<ConflictBox*>(box);
+                       conflict != nullptr && conflict->isVisible()) {
+                conflicts << conflict->messageLabel()->text();
+                conflict->goBackButton()->click();
+            }
+        });
+        timer_.start();
+    }
+    QStringList errors;
+    QStringList conflicts;
+
+  private:
+    QTimer timer_;
+};
+
+// What ShowDlg does, over the test's configuration: create, run with step inside, close, destroy.
+struct DialogRun {
+    bool created = false;
+    int result = -1;
+    std::string lastItemId = "(no close step)";
+};
+
+DialogRun runLikeShowDlg(const TestConfig& config,
+                         const std::function<void(TFormPlusItem&)>& step) {
+    DialogRun run;
+    std::unique_ptr<TFormPlusItem> form;
+    if (!plusitem::ui::guarded([&] { form = TFormPlusItem::create(config.locator()); })) {
+        return run;
+    }
+    run.created = true;
+    form->setLastItemIdSink([&](const std::string& id) { run.lastItemId = id; });
+    TFormPlusItem* f = form.get();
+    QTimer::singleShot(0, f, [f, step] {
+        step(*f);
+        f->Close();
+    });
+    plusitem::ui::guarded([&] { run.result = form->showModal(); });
+    plusitem::ui::guarded([&] { form.reset(); });
+    return run;
+}
+
+}  // namespace
+
+class ServerStopTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        if (serverSettings().host.empty() || pidFile().empty()) {
+            QSKIP(
+                "needs the test command's Firebird server: set PLUSITEM_FB_SERVER and "
+                "PLUSITEM_FB_SERVER_PIDFILE");
+        }
+        if (!alive(recordedPid())) {
+            QSKIP("the Firebird server on 127.0.0.1 was not started by the test command");
+        }
+    }
+
+    void serverDiesWhileThePostWaitsOnALock() {
+        ServerDatabase db("srvstop");
+        const ServerSettings s = serverSettings();
+        TestConfig config("srvstop");
+        ServerRestart restart;  // before the database goes, which needs the server
+        config.writeStandard(db.connectString(), "", s.user, s.password);
+        // A wait far longer than the test needs: the server dies inside it.
+        config.writeConnections("[Tovrel]\nDriverName=Interbase\nDatabase=" + db.connectString() +
+                                "\nUser_Name=" + s.user + "\nPassword=" + s.password +
+                                "\nServerCharSet=BIG_5\nSQLDialect=3\nWaitOnLocks=True\n"
+                                "Lock Timeout=60\n");
+        {
+            DirectLink setup(db.connectString(), s.user, s.password);
+            setup.exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('B', 'bee')");
+            setup.exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('D', 'dee')");
+        }
+        auto other = std::make_unique<DirectLink>(db.connectString(), s.user, s.password);
+        const int holder = static_cast<int>(
+            other->query("select CURRENT_CONNECTION from RDB$DATABASE")[0][0].integerValue().raw);
+        other->hold("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'B'");
+
+        BoxCatcher boxes;
+        std::unique_ptr<ServerKiller> killer;
+        double postSeconds = -1;
+        int pendingAfterPost = -1;
+        std::optional<plusitem::db::DataSetState> stateAfterPost;
+        std::string remarkAfterPost;
+        const DialogRun run = runLikeShowDlg(config, [&](TFormPlusItem& f) {
+            auto& d = f.data();
+            d.CDS_PlusItem.First();
+            d.CDS_PlusItem.Edit();
+            d.CDS_PlusItemITEM_REMARK.setAsString("mine");
+            killer = std::make_unique<ServerKiller>(db.connectString(), holder);
+            const auto start = Clock::now();
+            f.bsSkinDBNavigator1->button(NavigatorButton::Post)->click();
+            postSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            killer->join();
+            stateAfterPost = d.CDS_PlusItem.state();
+            remarkAfterPost = d.CDS_PlusItemITEM_REMARK.asString();
+            pendingAfterPost = d.CDS_PlusItem.changeCount();
+        });
+        QVERIFY(killer != nullptr);
+        killer->join();
+        qInfo("post returned after %.3f s; state %d, pending %d; boxes: %s", postSeconds,
+              stateAfterPost ? static_cast<int>(*stateAfterPost) : -1, pendingAfterPost,
+              qPrintable(boxes.errors.join(" | ")));
+        QVERIFY2(killer->failure.empty(), killer->failure.c_str());
+        QVERIFY2(killer->sawWait, "the post never waited on the lock");
+        QVERIFY2(killer->killed, "the server did not end");
+        // Ended by the server's death, long before the lock timeout.
+        QVERIFY2(postSeconds >= 0 && postSeconds < 30, qPrintable(QString::number(postSeconds)));
+
+        // The user was told, with the driver's message, in the error box, not in the box for a
+        // row another user holds.
+        QVERIFY2(boxes.conflicts.isEmpty(), qPrintable(boxes.conflicts.join(" | ")));
+        QVERIFY(!boxes.errors.isEmpty());
+        const QString& told = boxes.errors.first();
+        QVERIFY2(told.startsWith(QStringLiteral("SQL Server Error: ")) ||
+                     told.startsWith(QStringLiteral("dbExpress Error: ")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("connection"), Qt::CaseInsensitive) ||
+                     told.contains(QStringLiteral("network"), Qt::CaseInsensitive),
+                 qPrintable(told));
+        // The change was not written: it stays pending, as the user typed it, as after any
+        // refused write.
+        QVERIFY(stateAfterPost == plusitem::db::DataSetState::Browse);
+        QCOMPARE(QString::fromStdString(remarkAfterPost), QStringLiteral("mine"));
+        QCOMPARE(pendingAfterPost, 1);
+
+        // The dialog closed as always: ShowDlg's result is false, and the close step recorded
+        // the item the cursor stood on.
+        QVERIFY(run.created);
+        QCOMPARE(run.result, 2);
+        QCOMPARE(QString::fromStdString(run.lastItemId), QStringLiteral("B"));
+        QCOMPARE(visibleDialog(), nullptr);
+
+        other.reset();  // its attachment died with the server
+        QVERIFY2(ServerRestart::start(), "the server did not start again");
+        QVERIFY(alive(recordedPid()));
+
+        // Neither the held change nor the waiting write reached the database.
+        QCOMPARE(QString::fromStdString(rows(db.connectString())),
+                 QStringLiteral("B bee -; D dee -"));
+
+        // A dialog opened now works: its write goes through, and the one after it, through the
+        // plug-in's exports, loads and closes on the first item.
+        BoxCatcher later;
+        const DialogRun again = runLikeShowDlg(config, [](TFormPlusItem& f) {
+            auto& d = f.data();
+            d.CDS_PlusItem.Edit();
+            d.CDS_PlusItemITEM_REMARK.setAsString("mine again");
+            f.bsSkinDBNavigator1->button(NavigatorButton::Post)->click();
+            d.CDS_PlusItem.Next();
+        });
+        QVERIFY2(later.errors.isEmpty() && later.conflicts.isEmpty(),
+                 qPrintable((later.errors + later.conflicts).join(" | ")));
+        QCOMPARE(again.result, 2);
+        QCOMPARE(QString::fromStdString(again.lastItemId), QStringLiteral("D"));
+        QCOMPARE(QString::fromStdString(rows(db.connectString())),
+                 QStringLiteral("B bee mine again; D dee -"));
+
+        const std::string home = config.dir() + "/xdg";
+        std::filesystem::create_directories(home + "/Borland");
+        std::ofstream(home + "/Borland/DBExpress.conf")
+            << "[DBExpress]\nConnection Registry File=" << config.dir() << "/dbxconnections.ini\n"
+            << "Driver Registry File=" << config.dir() << "/dbxdrivers.ini\n";
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home));
+        void* plugIn = dlopen(PLUSITEM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        QVERIFY(plugIn != nullptr);
+        auto showDlg = reinterpret_cast<PlusItemShowDlgFn>(dlsym(plugIn, "ShowDlg"));
+        auto getNewId = reinterpret_cast<PlusItemGetNewIDFn>(dlsym(plugIn, "GetNewID"));
+        whenDialogShows([](QWidget& dialog) { dialog.close(); });
+        const int32_t shown = showDlg();
+        const std::string id = getNewId();
+        dlclose(plugIn);
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(shown, 0);
+        QCOMPARE(QString::fromStdString(id), QStringLiteral("B"));
+        QVERIFY2(later.errors.isEmpty(), qPrintable(later.errors.join(" | ")));
+    }
+};
+
+int runServerStopTest(int argc, char** argv) {
+    ServerStopTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ServerStopTest.moc"
