@@ -27,7 +27,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->fillRect(box, palette.base());
         painter->setPen(palette.color(QPalette::Text));
         painter->drawRect(box.adjusted(0, 0, -1, -1));
-        if (check.value<Qt::CheckState>() == Qt::Checked) {
+        // Read as an int, like the alignment: no enum type registered from inside the plug-in.
+        if (static_cast<Qt::CheckState>(check.toInt()) == Qt::Checked) {
             QPen pen(palette.color(QPalette::Text));
             pen.setWidth(2);
             painter->setPen(pen);
