@@ -154,7 +154,7 @@ class DialogConflictTest : public QObject {
             f.data().CDS_PlusItemITEM_NAME.setAsString("again");
             grid.setCurrentColumn(grid.columnIndex(QStringLiteral("ITEM_NAME")));
             bool errorBox = false;
-            whenMessageBoxShows([&](QWidget& box) {
+            const QPointer<QTimer> errorWatch = whenMessageBoxShows([&](QWidget& box) {
                 errorBox = true;
                 plusitem::ui::test::clickBoxButton(&box, QStringLiteral("OK"));
             });
@@ -167,6 +167,7 @@ class DialogConflictTest : public QObject {
             });
             clickPost(f);
             QTest::qWait(50);  // no error box follows the conflict box
+            delete errorWatch.data();
             QVERIFY(!errorBox);
             QCOMPARE(f.data().CDS_PlusItem.changeCount(), 1);
             QCOMPARE(grid.currentFieldName(), QStringLiteral("ITEM_ID"));

@@ -4,6 +4,7 @@
 // a modal box that the run opens.
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -37,8 +38,10 @@ inline void whenDialogShows(std::function<void(QWidget&)> step) {
     timer->start();
 }
 
-// Hands the next box that opens (a question or the error box) to answer.
-inline void whenMessageBoxShows(std::function<void(QWidget&)> answer) {
+// Hands the next box that opens (a question or the error box) to answer. A test that expects no
+// box deletes the returned watcher once sure, so that it neither outlives the test (a leak) nor
+// answers a box of a later one; it is null once it has answered.
+inline QPointer<QTimer> whenMessageBoxShows(std::function<void(QWidget&)> answer) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
@@ -50,6 +53,7 @@ inline void whenMessageBoxShows(std::function<void(QWidget&)> answer) {
         }
     });
     timer->start();
+    return timer;
 }
 
 }  // namespace plusitem::test
