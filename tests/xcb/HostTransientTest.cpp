@@ -49,6 +49,9 @@ class HostTransientTest : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(home_));
         env.insert("QT_QPA_PLATFORM", "xcb");
+        // In the sanitizer build LeakSanitizer's tracer crashes at this host's exit (a plain host
+        // that leaves the plug-in loaded); the plug-in's leaks are checked by the load cycles.
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         host.setProcessEnvironment(env);
         host.start(PLUSITEM_WINDOWED_HOST, {PLUSITEM_LIBRARY, arrangement});
         QVERIFY2(host.waitForStarted(), qPrintable(host.errorString()));
