@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, starts the Firebird server and the X server
-# (Xvfb) the tests need, runs every test with ctest, runs each fuzz target briefly, and stops what
+# (Xvfb) the tests need, runs every test with ctest, runs every test once more in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs each fuzz target briefly, and stops what
 # it started.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUSITEM_BUILD_DIR:-$root/build}
+asan_build=${PLUSITEM_ASAN_BUILD_DIR:-$root/build-asan}
 
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
+PLUSITEM_BUILD_DIR=$asan_build bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON
 
 mkdir -p "$build/tests"
 pidfile="$build/tests/firebird-server.pid"
@@ -30,6 +33,36 @@ export PLUSITEM_FB_SERVER_PIDFILE=$pidfile
 
 mkdir -p "$build/tests/fblock" "$build/tests/tmp"
 (cd "$build" && ctest --output-on-failure -j2 "$@")
+
+# The same tests with the sanitizers, over the same Firebird server and X server. Every report
+# (memory error, leak at exit, undefined behaviour) fails the run: the instrumented programs stop
+# with an error, and each report is also written to a log file, so that one from a process whose
+# exit status a test does not look at counts as well. Suppressions name third-party libraries
+# only; the reason is beside each line.
+sanitizer_logs="$asan_build/sanitizer-logs"
+rm -rf "$sanitizer_logs"
+mkdir -p "$asan_build/tests/fblock" "$asan_build/tests/tmp" "$sanitizer_logs"
+status=0
+(
+  cd "$asan_build"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:log_path=$sanitizer_logs/asan"
+  export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp:log_path=$sanitizer_logs/ubsan"
+  # The plug-in's load, show and unload cycle runs many times here: each one would leave a leak.
+  export PLUSITEM_PLUGIN_CYCLES=200
+  # Qt Test ends a test function after 5 minutes; those cycles may take longer when instrumented.
+  export QTEST_FUNCTION_TIMEOUT=1800000
+  ctest --output-on-failure -j2 "$@"
+) || status=$?
+if compgen -G "$sanitizer_logs/*" >/dev/null; then
+  for log in "$sanitizer_logs"/*; do
+    echo "== $log" >&2
+    head -n 80 "$log" >&2
+  done
+  echo "the sanitizers reported the faults above" >&2
+  exit 1
+fi
+if ((status != 0)); then exit "$status"; fi
 
 # Each fuzz target for a short while over its seeds; any finding fails the run.
 fuzz_logs=${PLUSITEM_FUZZ_BUILD_DIR:-$root/build-fuzz}/logs

@@ -20,6 +20,13 @@ trap 'bash "$source/scripts/xvfb.sh" stop "$xvfb_pid"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# A plug-in built with the sanitizers needs their run-time libraries loaded first; the example
+# host, a plain C program, does not link them, so it is started with them preloaded. Its leak check
+# stays off: LeakSanitizer's tracer crashes at the exit of such a preloaded, uninstrumented host
+# (the plug-in's own leaks are checked by the tests that load it 200 times).
+sanitizer_preload=$(ldd "$build/bin/libPlus_item.so" | awk '/lib(asan|ubsan)\.so/ { print $3 }' |
+  paste -sd:)
+
 # The fenced block that follows the line "<!-- example: NAME -->" in the guide.
 example() {
   awk -v marker="<!-- example: $1 -->" '
@@ -53,7 +60,8 @@ run_host() {
   local closer=$!
   local out
   local status=0
-  out=$(timeout 120 "$host") || status=$?
+  out=$(timeout 120 env ${sanitizer_preload:+LD_PRELOAD="$sanitizer_preload"} \
+    ${sanitizer_preload:+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"} "$host") || status=$?
   if ((status != 0)); then
     kill "$closer" 2>/dev/null || true
     fail "$host ended with status $status: $out"
