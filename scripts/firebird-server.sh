@@ -27,7 +27,9 @@ start)
   # again passes on the lock folder of its embedded databases, which is not the server's.
   install -d -o firebird -g firebird -m 0770 /run/firebird3.0
   unset FIREBIRD_LOCK
-  setpriv --reuid=firebird --regid=firebird --init-groups /usr/sbin/firebird \
+  # Default signal handling whoever starts it: a test that starts it again passes on signals it
+  # ignores, and a server that ignores the thread-cancel signal never ends on SIGTERM.
+  setpriv --reuid=firebird --regid=firebird --init-groups env --default-signal /usr/sbin/firebird \
     >"${pidfile%.pid}.log" 2>&1 &
   echo $! >"$pidfile"
   for _ in $(seq 1 50); do
@@ -41,6 +43,8 @@ stop)
   if running; then
     kill "$(cat "$pidfile")"
     for _ in $(seq 1 50); do running || break; sleep 0.1; done
+    # A server that does not shut down in five seconds is ended all the same.
+    if running; then kill -KILL "$(cat "$pidfile")"; fi
   fi
   rm -f "$pidfile"
   ;;
