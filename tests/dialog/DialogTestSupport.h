@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "../ui/UiTestSupport.h"
+#include "plusitem/ui/ConflictBox.h"
 
 namespace plusitem::test {
 
@@ -55,5 +56,33 @@ inline QPointer<QTimer> whenMessageBoxShows(std::function<void(QWidget&)> answer
     timer->start();
     return timer;
 }
+
+// Answers every box that opens while it lives and keeps its text: a message box with OK, the
+// conflict box with its default, going back to the change, which stays to be written.
+class BoxCatcher {
+  public:
+    BoxCatcher() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (plusitem::ui::test::isBox(box) && box->isVisible()) {
+                errors << plusitem::ui::test::boxText(box);
+                plusitem::ui::test::clickBoxButton(box, QStringLiteral("OK"));
+            } else if (auto* conflict = qobject_cast<plusitem::ui::ConflictBox*>(box);
+                       conflict != nullptr && conflict->isVisible()) {
+                conflicts << conflict->messageLabel()->text();
+                conflict->goBackButton()->click();
+            }
+        });
+        timer_.start();
+    }
+    QStringList all() const { return errors + conflicts; }
+
+    QStringList errors;     // the message boxes' texts
+    QStringList conflicts;  // the conflict boxes' first lines
+
+  private:
+    QTimer timer_;
+};
 
 }  // namespace plusitem::test

@@ -12,13 +12,11 @@
 #include "TestSupport.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/TFormPlusItem.h"
-#include "plusitem/ui/ConflictBox.h"
 #include "plusitem/ui/ErrorGuard.h"
 
 using plusitem::db::DataSetState;
 using plusitem::db::Value;
 using plusitem::dialog::TFormPlusItem;
-using plusitem::ui::ConflictBox;
 using namespace plusitem::test;
 
 namespace {
@@ -35,31 +33,6 @@ enum class Operation {
     Refresh,
     AccountList,
     Close
-};
-
-// Answers every message box that opens while it lives, and keeps their texts. A conflict box is
-// answered with its default, going back to the change, which stays to be written.
-class BoxCatcher {
-  public:
-    BoxCatcher() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (plusitem::ui::test::isBox(box) && box->isVisible()) {
-                texts << plusitem::ui::test::boxText(box);
-                plusitem::ui::test::clickBoxButton(box, QStringLiteral("OK"));
-            } else if (auto* conflict = qobject_cast<ConflictBox*>(box);
-                       conflict != nullptr && conflict->isVisible()) {
-                texts << conflict->messageLabel()->text();
-                conflict->goBackButton()->click();
-            }
-        });
-        timer_.start();
-    }
-    QStringList texts;
-
-  private:
-    QTimer timer_;
 };
 
 // The items and accounts every run starts from.
@@ -364,7 +337,7 @@ class FaultInjectionTest : public QObject {
                 // refresh, and the database holds the change exactly once.
                 const bool recovered = plusitem::ui::guarded([&] { retry(op, *f); });
                 check(recovered, where + "the dialog could not write its change afterwards: " +
-                                     boxes.texts.join(" | ").toStdString());
+                                     boxes.all().join(" | ").toStdString());
                 if (op != Operation::Refresh) {
                     check(recordSetRows(*f) == databaseRows(*monitor_),
                           where + "the record set and the database differ: " + recordSetRows(*f) +
@@ -407,9 +380,9 @@ class FaultInjectionTest : public QObject {
     void checkOneBox(const BoxCatcher& boxes, const std::string& where) {
         check(faults_.fired() == 1, where + "the failure was not injected");
         const QString message = QString::fromStdString(faults_.message()).split("\r\n").first();
-        check(boxes.texts.size() == 1 && boxes.texts.first().contains(message),
+        check(boxes.all().size() == 1 && boxes.all().first().contains(message),
               where + "expected one error box with \"" + message.toStdString() +
-                  "\", got: " + boxes.texts.join(" | ").toStdString());
+                  "\", got: " + boxes.all().join(" | ").toStdString());
     }
 
     // Records a failure without leaving the walk's lambdas; the walk stops after the run.

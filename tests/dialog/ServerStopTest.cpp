@@ -21,13 +21,11 @@
 #include "TestSupport.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/TFormPlusItem.h"
-#include "plusitem/ui/ConflictBox.h"
 #include "plusitem/ui/ErrorGuard.h"
 #include "plusitem/ui/NavigatorBar.h"
 #include "plusitem/ui/NavigatorBarButton.h"
 
 using plusitem::dialog::TFormPlusItem;
-using plusitem::ui::ConflictBox;
 using plusitem::ui::NavigatorButton;
 using namespace plusitem::test;
 using Clock = std::chrono::steady_clock;
@@ -134,32 +132,6 @@ std::string rows(const std::string& database) {
     }
     return out;
 }
-
-// Every box that opens while it lives: its text, answered with OK (the conflict box by going
-// back, which keeps the change).
-class BoxCatcher {
-  public:
-    BoxCatcher() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (plusitem::ui::test::isBox(box) && box->isVisible()) {
-                errors << plusitem::ui::test::boxText(box);
-                plusitem::ui::test::clickBoxButton(box, QStringLiteral("OK"));
-            } else if (auto* conflict = qobject_cast<ConflictBox*>(box);
-                       conflict != nullptr && conflict->isVisible()) {
-                conflicts << conflict->messageLabel()->text();
-                conflict->goBackButton()->click();
-            }
-        });
-        timer_.start();
-    }
-    QStringList errors;
-    QStringList conflicts;
-
-  private:
-    QTimer timer_;
-};
 
 // What ShowDlg does, over the test's configuration: create, run with step inside, close, destroy.
 struct DialogRun {
