@@ -7,39 +7,12 @@
 #include <fstream>
 
 #include "DialogTestSupport.h"
-#include "Plus_item.h"
+#include "PlugInHost.h"
 #include "TestSupport.h"
 
 using namespace plusitem::test;
 
 namespace {
-
-struct PlugIn {
-    void* handle = nullptr;
-    PlusItemShowDlgFn showDlg = nullptr;
-    PlusItemGetNewIDFn getNewId = nullptr;
-    PlusItemGetNewIDFn getNewId2 = nullptr;
-
-    bool load() {
-        handle = dlopen(PLUSITEM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            return false;
-        }
-        showDlg = reinterpret_cast<PlusItemShowDlgFn>(dlsym(handle, "ShowDlg"));
-        getNewId = reinterpret_cast<PlusItemGetNewIDFn>(dlsym(handle, "GetNewID"));
-        getNewId2 = reinterpret_cast<PlusItemGetNewIDFn>(dlsym(handle, "GetNewID2"));
-        return showDlg != nullptr && getNewId != nullptr && getNewId2 != nullptr;
-    }
-    void unload() {
-        dlclose(handle);
-        handle = nullptr;
-    }
-    ~PlugIn() {
-        if (handle != nullptr) {
-            dlclose(handle);
-        }
-    }
-};
 
 bool pluginLoaded() {
     void* h = dlopen(PLUSITEM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
@@ -55,16 +28,6 @@ long residentKiB() {
     long resident = 0;
     statm >> pages >> resident;
     return resident * 4;
-}
-
-// Points the per-user settings at a test's configuration files, as a user's settings would.
-void useConfiguration(const TestConfig& config) {
-    const std::string home = config.dir() + "/xdg";
-    std::filesystem::create_directories(home + "/Borland");
-    std::ofstream(home + "/Borland/DBExpress.conf")
-        << "[DBExpress]\nConnection Registry File=" << config.dir() << "/dbxconnections.ini\n"
-        << "Driver Registry File=" << config.dir() << "/dbxdrivers.ini\n";
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home));
 }
 
 // Opens the dialog through the export and closes it, as soon as it shows, with a close request.

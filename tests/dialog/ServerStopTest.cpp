@@ -4,20 +4,18 @@
 // and the next dialog works. The test ends the server recorded by the test command (by its process
 // id) and starts it again with the same script, so ctest runs it alone.
 
-#include <dlfcn.h>
 #include <signal.h>
 
 #include <QtTest>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
 
 #include "DialogTestSupport.h"
-#include "Plus_item.h"
+#include "PlugInHost.h"
 #include "TestSupport.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/TFormPlusItem.h"
@@ -277,20 +275,13 @@ class ServerStopTest : public QObject {
         QCOMPARE(QString::fromStdString(rows(db.connectString())),
                  QStringLiteral("B bee mine again; D dee -"));
 
-        const std::string home = config.dir() + "/xdg";
-        std::filesystem::create_directories(home + "/Borland");
-        std::ofstream(home + "/Borland/DBExpress.conf")
-            << "[DBExpress]\nConnection Registry File=" << config.dir() << "/dbxconnections.ini\n"
-            << "Driver Registry File=" << config.dir() << "/dbxdrivers.ini\n";
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home));
-        void* plugIn = dlopen(PLUSITEM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        QVERIFY(plugIn != nullptr);
-        auto showDlg = reinterpret_cast<PlusItemShowDlgFn>(dlsym(plugIn, "ShowDlg"));
-        auto getNewId = reinterpret_cast<PlusItemGetNewIDFn>(dlsym(plugIn, "GetNewID"));
+        useConfiguration(config);
+        PlugIn plugIn;
+        QVERIFY(plugIn.load());
         whenDialogShows([](QWidget& dialog) { dialog.close(); });
-        const int32_t shown = showDlg();
-        const std::string id = getNewId();
-        dlclose(plugIn);
+        const int32_t shown = plugIn.showDlg();
+        const std::string id = plugIn.getNewId();
+        plugIn.unload();
         qunsetenv("XDG_CONFIG_HOME");
         QCOMPARE(shown, 0);
         QCOMPARE(QString::fromStdString(id), QStringLiteral("B"));
