@@ -65,7 +65,30 @@ bool wholeCharacters(const QString& s) {
     return true;
 }
 
+// Every valid two-byte code, user-defined ones included, is one character on the screen and
+// comes back exactly.
+void everyTwoByteCode() {
+    const auto isTrail = [](int c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE); };
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (!isTrail(trail)) {
+                continue;
+            }
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            const QString shown = plusitem::ui::Cp950Text::toUnicode(pair);
+            const QList<uint> chars = shown.toUcs4();
+            require(chars.size() == 1 || (chars.size() == 2 && chars[1] == 0xFE00));
+            require(plusitem::ui::Cp950Text::fromUnicode(shown) == pair);
+        }
+    }
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    everyTwoByteCode();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) {
@@ -100,14 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!Cp950Bytes::startsWithIgnoringCase(cut, text));
     }
 
-    // At the widgets: every byte sequence converts; text that converts back comes back exactly.
+    // At the widgets: every byte sequence converts, and comes back byte for byte, whatever it
+    // holds (user-defined characters, pairs no table knows, stray bytes).
     const QString shown = plusitem::ui::Cp950Text::toUnicode(text);
     require(wholeCharacters(shown));
-    if (!shown.contains(QChar(0xFFFD))) {
-        const auto back = plusitem::ui::Cp950Text::fromUnicode(shown);
-        require(back.has_value());
-        require(plusitem::ui::Cp950Text::toUnicode(*back) == shown);
-    }
+    require(!shown.contains(QChar(0xFFFD)));
+    const auto back = plusitem::ui::Cp950Text::fromUnicode(shown);
+    require(back.has_value() && *back == text);
+    require(plusitem::ui::Cp950Text::byteLength(shown) == static_cast<int>(text.size()));
     const QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (const auto bytes = plusitem::ui::Cp950Text::fromUnicode(typed)) {
         require(plusitem::ui::Cp950Text::toUnicode(*bytes) == typed);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ConflictTestSupport.h"
 #include "plusitem/db/Error.h"
 
@@ -206,6 +209,44 @@ TEST(RefusedWrite, ALockWaitThatRunsOutIsLocked) {
     s.other().release();
     EXPECT_EQ(s.databaseRows(), BD);
 }
+
+// The wait ends because the holder committed: the reason is what the row is now, asked once.
+struct HolderCommitsCase {
+    const char* name;
+    const char* held;
+    ConflictReason reason;
+    std::string current;
+};
+
+class HolderCommits : public testing::TestWithParam<HolderCommitsCase> {};
+
+TEST_P(HolderCommits, TheReasonFollowsTheRowAsItIsNow) {
+    REQUIRE_SERVER();
+    const HolderCommitsCase& c = GetParam();
+    ServerItems s("holdercommits", RowsBD, "WaitOnLocks=True\nLock Timeout=3\n");
+    s.other().hold(c.held);
+    s.resolver().answers = {Back};
+    std::thread committer([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        s.other().commit();
+    });
+    const std::string error = errorOf([&] { ourRemark(s); });
+    committer.join();
+    EXPECT_EQ(error, Aborted);
+    ASSERT_EQ(s.resolver().asked.size(), 1u);
+    EXPECT_EQ(s.resolver().asked[0].conflict.reason, c.reason);
+    EXPECT_EQ(currentOf(s.resolver().asked[0]), c.current);
+    EXPECT_EQ(s->CDS_PlusItem.changeCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, HolderCommits,
+    testing::Values(HolderCommitsCase{"Changed",
+                                      "update PLUS_ITEM set ITEM_NAME = 'held' where ITEM_ID = 'B'",
+                                      ConflictReason::Changed, "B held - G1"},
+                    HolderCommitsCase{"Deleted", "delete from PLUS_ITEM where ITEM_ID = 'B'",
+                                      ConflictReason::Deleted, "(gone)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RefusedWrite, OurDeleteOfARowAlreadyDeletedCountsAsDone) {
     REQUIRE_SERVER();

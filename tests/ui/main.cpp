@@ -4,6 +4,7 @@
 
 #include "../support/TestClasses.h"
 
+int runCp950TextTest(int argc, char** argv);
 int runSkinFrameTest(int argc, char** argv);
 int runWindowPiecesTest(int argc, char** argv);
 int runGlyphsTest(int argc, char** argv);
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failures = 0;
     const std::pair<const char*, int (*)(int, char**)> classes[] = {
+        {"Cp950TextTest", runCp950TextTest},
         {"SkinFrameTest", runSkinFrameTest},
         {"WindowPiecesTest", runWindowPiecesTest},
         {"GlyphsTest", runGlyphsTest},

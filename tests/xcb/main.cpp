@@ -6,6 +6,7 @@
 
 int runWindowInputTest(int argc, char** argv);
 int runHostTransientTest(int argc, char** argv);
+int runTwoTillsTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     }
     if (plusitem::test::classSelected("HostTransientTest")) {
         failures += runHostTransientTest(argc, argv);
+    }
+    if (plusitem::test::classSelected("TwoTillsTest")) {
+        failures += runTwoTillsTest(argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }

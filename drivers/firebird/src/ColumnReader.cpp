@@ -4,6 +4,7 @@
 
 #include "Blob.h"
 #include "DateTimeText.h"
+#include "FixedText.h"
 #include "plusitem/db/Driver.h"
 
 namespace plusitem::firebird {
@@ -89,19 +90,18 @@ void ColumnReader::readInto(const XSQLVAR& var, Value& value) const {
         case SQL_VARYING:
             value.assignText(var.sqldata + sizeof(short), load<unsigned short>(var));
             return;
-        case SQL_TEXT: {
-            std::size_t length = static_cast<unsigned short>(var.sqllen);
-            if (trimChar_) {
-                while (length > 0 && var.sqldata[length - 1] == ' ') {
-                    --length;
-                }
-            }
-            value.assignText(var.sqldata, length);
+        case SQL_TEXT:
+            value.assignText(var.sqldata, fixedTextLength(var));
             return;
-        }
         default:
             value = read(var);
     }
+}
+
+std::size_t ColumnReader::fixedTextLength(const XSQLVAR& var) const {
+    const auto length = static_cast<unsigned short>(var.sqllen);
+    return trimChar_ ? FixedText::trimmedLength(var.sqldata, length)
+                     : FixedText::declaredLength(var.sqldata, length, var.sqlsubtype);
 }
 
 Value ColumnReader::read(const XSQLVAR& var) const {
@@ -113,13 +113,8 @@ Value ColumnReader::read(const XSQLVAR& var) const {
             const auto length = load<unsigned short>(var);
             return Value::text(std::string(var.sqldata + sizeof(short), length));
         }
-        case SQL_TEXT: {
-            std::string bytes(var.sqldata, static_cast<unsigned short>(var.sqllen));
-            if (trimChar_) {
-                bytes.erase(bytes.find_last_not_of(' ') + 1);
-            }
-            return Value::text(std::move(bytes));
-        }
+        case SQL_TEXT:
+            return Value::text(std::string(var.sqldata, fixedTextLength(var)));
         case SQL_SHORT:
             return Value::integer(load<ISC_SHORT>(var), var.sqlscale);
         case SQL_LONG:

@@ -21,6 +21,9 @@ class ColumnReader {
     void readInto(const XSQLVAR& var, db::Value& value) const;
 
   private:
+    // A CHAR value's length without the engine's padding (or any trailing blank, with Trim Char).
+    std::size_t fixedTextLength(const XSQLVAR& var) const;
+
     const ClientApi& api_;
     isc_db_handle* db_;
     isc_tr_handle* tr_;

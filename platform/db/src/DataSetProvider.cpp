@@ -177,7 +177,16 @@ std::optional<RefusedChange> DataSetProvider::classify(const UpdateSqlBuilder& b
             refused.reason = ConflictReason::Duplicate;
             break;
         case Refusal::Locked:
-            refused.reason = ConflictReason::Locked;
+            // A wait that ended because the holder committed: the row is no longer held, and
+            // what it is now is the reason (changed, or gone). Still as loaded, it is held yet.
+            if (change.kind != ChangeKind::Insert && !refused.current) {
+                refused.reason = ConflictReason::Deleted;
+            } else if (change.kind != ChangeKind::Insert &&
+                       *refused.current != change.oldValues.unpack()) {
+                refused.reason = ConflictReason::Changed;
+            } else {
+                refused.reason = ConflictReason::Locked;
+            }
             break;
         case Refusal::None:
             refused.reason = refused.current ? ConflictReason::Changed : ConflictReason::Deleted;

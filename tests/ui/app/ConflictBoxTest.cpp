@@ -87,6 +87,25 @@ class ConflictBoxTest : public QObject {
                                 << true;
     }
 
+    // The engine's message is never cut off, however long, and can be selected and copied.
+    void engineMessageWholeAndSelectable() {
+        ConflictBox::Content content = changedRow();
+        content.message =
+            "SQL Server Error: deadlock\r\nupdate conflicts with concurrent update\r\n"
+            "concurrent transaction number is 14 attempt to store duplicate value (visible to "
+            "active transactions) in unique index \"PLUS_ITEM_ITEM_ID\" Problematic key value is "
+            "(\"ITEM_ID\" = 'E01')";
+        ConflictBox box(content);
+        QLabel* label = box.messageLabel();
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, label->width(), 0), Qt::AlignLeft | Qt::TextWordWrap, label->text());
+        QVERIFY(needed.height() <= label->height());
+        QVERIFY(needed.width() <= label->width());
+        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        QVERIFY(box.table()->geometry().top() > label->geometry().bottom());
+    }
+
     void texts() {
         QFETCH(int, reason);
         QFETCH(QString, second);
@@ -187,9 +206,11 @@ class ConflictBoxTest : public QObject {
         ConflictBox box(changedRow());
         QCOMPARE(qRound(box.screen()->logicalDotsPerInch()), 96);
         const QSize inner = box.clientSize();
-        QCOMPARE(box.messageLabel()->geometry().topLeft(), QPoint(12, 12));
-        QVERIFY(box.reasonLabel()->geometry().top() > box.messageLabel()->geometry().bottom());
-        QVERIFY(box.table()->geometry().top() > box.reasonLabel()->geometry().bottom());
+        // The reason first, in the window's font; the engine's message below it, smaller.
+        QCOMPARE(box.reasonLabel()->geometry().topLeft(), QPoint(12, 12));
+        QVERIFY(box.messageLabel()->geometry().top() > box.reasonLabel()->geometry().bottom());
+        QVERIFY(box.table()->geometry().top() > box.messageLabel()->geometry().bottom());
+        QVERIFY(box.messageLabel()->font().pointSizeF() < box.reasonLabel()->font().pointSizeF());
         QCOMPARE(box.table()->geometry().left(), 12);
         QCOMPARE(box.table()->geometry().right(), inner.width() - 13);
         // Every line shown at once, every column whole.

@@ -42,13 +42,24 @@ ConflictBox::ConflictBox(const Content& content, QWidget* parent) : SkinFrame(pa
 
     auto* client = new QWidget;
     client->setFont(Fonts::window());
-    message_ = new QLabel(Cp950Text::toUnicode(content.message), client);
+    // The reason in the cashier's words first; the engine's own message below it, smaller, for
+    // whoever supports the shop: whole and selectable, so it can be copied.
     reason_ = new QLabel(Cp950Text::toUnicode(content.reasonText), client);
-    for (QLabel* label : {message_, reason_}) {
+    message_ = new QLabel(Cp950Text::toUnicode(content.message), client);
+    for (QLabel* label : {reason_, message_}) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
+    QFont secondary = Fonts::window();
+    secondary.setPointSizeF(secondary.pointSizeF() - 1.5);
+    message_->setFont(secondary);
+    QPalette muted = message_->palette();
+    muted.setColor(QPalette::WindowText, muted.color(QPalette::Disabled, QPalette::WindowText));
+    message_->setPalette(muted);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    message_->setFocusPolicy(Qt::ClickFocus);  // Tab goes from the table to the buttons
+    message_->setCursor(Qt::IBeamCursor);
 
     table_ = new QTableView(client);
     model_ = new QStandardItemModel(0, 3, table_);
@@ -186,7 +197,7 @@ void ConflictBox::layOut() {
     }
 
     int y = Margin;
-    for (QLabel* label : {message_, reason_}) {
+    for (QLabel* label : {reason_, message_}) {
         const int height = label->text().isEmpty()
                                ? 0
                                : label->fontMetrics()

@@ -6,13 +6,20 @@ namespace plusitem::ui {
 
 namespace {
 
-// The length in UTF-16 units of the character that starts at i.
+// The length in UTF-16 units of the character that starts at i, with a variation selector that
+// follows it (code page 950 shows some of its codes so).
 int charUnits(const QString& s, int i) {
-    return (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
+    int units = (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
+    if (i + units < s.size() && s[i + units].unicode() == 0xFE00) {
+        ++units;
+    }
+    return units;
 }
 
-char32_t codePoint(const QString& s, int i, int units) {
-    return units == 2 ? QChar::surrogateToUcs4(s[i], s[i + 1]) : s[i].unicode();
+char32_t codePoint(const QString& s, int i) {
+    return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()
+               ? QChar::surrogateToUcs4(s[i], s[i + 1])
+               : s[i].unicode();
 }
 
 bool printable(char32_t c) {
@@ -54,7 +61,7 @@ QString InsertionFilter::accepted(const QString& current, int selectionStart, in
     for (int i = 0; i < inserted.size();) {
         const int units = charUnits(inserted, i);
         const QString one = inserted.mid(i, units);
-        const char32_t c = codePoint(inserted, i, units);
+        const char32_t c = codePoint(inserted, i);
         i += units;
         if (!printable(c) || (accept_ && !accept_(c))) {
             continue;

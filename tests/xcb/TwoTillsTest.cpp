@@ -1,0 +1,195 @@
+// Two tills on one server database, the dialog worked with keys sent through the X server: a code
+// retyped after the conflict box's going back, and a wait on a held row that ends in the holder's
+// commit.
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "TestSupport.h"
+#include "XInput.h"
+#include "plusitem/data/PlusItemData.h"
+#include "plusitem/dialog/TFormPlusItem.h"
+#include "plusitem/ui/ConflictBox.h"
+#include "plusitem/ui/Cp950Text.h"
+#include "plusitem/ui/DataGrid.h"
+#include "plusitem/ui/GridView.h"
+
+using plusitem::dialog::TFormPlusItem;
+using plusitem::test::XInput;
+using plusitem::ui::ConflictBox;
+using namespace plusitem::test;
+
+namespace {
+
+// A server database with two items, the dialog's configuration and the other till's link.
+struct Shop {
+    Shop(const char* name, const std::string& extraLines) : db(name), config(name) {
+        const ServerSettings s = serverSettings();
+        config.writeStandard(db.connectString(), extraLines, s.user, s.password);
+        other = std::make_unique<DirectLink>(db.connectString(), s.user, s.password);
+        other->exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('A01', 'first')");
+        other->exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('B01', 'second')");
+    }
+    QString rows() {
+        std::string out;
+        for (const auto& r : other->query("select ITEM_ID, ITEM_NAME from PLUS_ITEM order by 1")) {
+            out += (out.empty() ? "" : "; ") + r[0].bytes() + " " +
+                   (r[1].isNull() ? "-" : r[1].bytes());
+        }
+        return plusitem::ui::Cp950Text::toUnicode(out);
+    }
+    ServerDatabase db;
+    TestConfig config;
+    std::unique_ptr<DirectLink> other;
+};
+
+// Runs the dialog over the shop with step inside once it is active; false when it never was.
+bool runDialog(Shop& shop, const std::function<void(TFormPlusItem&)>& step) {
+    auto form = TFormPlusItem::create(shop.config.locator());
+    bool active = false;
+    TFormPlusItem* f = form.get();
+    QTimer::singleShot(0, f, [&, f] {
+        active = QTest::qWaitForWindowActive(f);
+        if (active) {
+            step(*f);
+        }
+        f->Close();
+    });
+    form->showModal();
+    return active;
+}
+
+// Each conflict box that comes up: its reason, answered with a key through the X server.
+class ConflictBoxes {
+  public:
+    ConflictBoxes(XInput& x, XInput::Sym key) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &x, key] {
+            auto* box = qobject_cast<ConflictBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || !box->isActiveWindow() || box == last_) {
+                return;
+            }
+            last_ = box;
+            reasons << box->reasonLabel()->text();
+            x.key(key);
+        });
+        timer_.start();
+    }
+    QStringList reasons;
+
+  private:
+    QTimer timer_;
+    QPointer<ConflictBox> last_;
+};
+
+void typeText(XInput& x, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c >= 'A' && *c <= 'Z') {
+            x.key(static_cast<XInput::Sym>(*c - 'A' + 'a'), {XK_Shift_L});
+        } else {
+            x.key(static_cast<XInput::Sym>(*c));
+        }
+    }
+}
+
+// Text committed by an input method into the focus widget, as a Chinese input method sends it.
+void commitText(const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(QApplication::focusWidget(), &event);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class TwoTillsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<XInput> x_;
+
+  private slots:
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        x_ = std::make_unique<XInput>();
+        QVERIFY2(x_->usable(), "the X server has no XTEST extension");
+    }
+    void init() {
+        if (serverSettings().host.empty())
+            QSKIP("no Firebird server for this run: set PLUSITEM_FB_SERVER=127.0.0.1");
+    }
+
+    // The other till stores E01 first; after going back on the duplicate, the code typed next
+    // replaces the refused one.
+    void codeRetypedAfterADuplicateReplacesIt() {
+        Shop shop("xcbretype", "");
+        QStringList reasons;
+        QString focusField;
+        QVERIFY(runDialog(shop, [&](TFormPlusItem& f) {
+            plusitem::ui::DataGrid* grid = f.wwDBGrid1;
+            x_->click(grid->view()->viewport(),
+                      grid->cellRect(1, grid->columnIndex("ITEM_ID")).center());
+            QTRY_VERIFY(grid->hasFocusInside());
+            shop.other->exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('E01', 'theirs')");
+            x_->key(XK_Down);  // past the last item: a new one
+            QTRY_COMPARE(f.data().CDS_PlusItem.state(), plusitem::db::DataSetState::Insert);
+            typeText(*x_, "E01");
+            x_->key(XK_Tab);
+            commitText(QString::fromUtf8("甲新"));
+            {
+                ConflictBoxes boxes(*x_, XK_Return);  // going back is the default
+                x_->key(XK_Down);
+                QTRY_COMPARE(boxes.reasons.size(), 1);
+                reasons = boxes.reasons;
+            }
+            QTRY_COMPARE(grid->currentFieldName(), QStringLiteral("ITEM_ID"));
+            focusField = grid->currentFieldName();
+            typeText(*x_, "E09");
+            x_->key(XK_Down);
+            QTRY_COMPARE(f.data().CDS_PlusItem.changeCount(), 0);
+        }));
+        QCOMPARE(reasons, QStringList{QString::fromUtf8("項目代號已經存在。")});
+        QCOMPARE(focusField, QStringLiteral("ITEM_ID"));
+        QCOMPARE(shop.rows(), QString::fromUtf8("A01 first; B01 second; E01 theirs; E09 甲新"));
+    }
+
+    // Our post waits on a row the other till holds; the other commits a second later: the box
+    // gives the reason the row has now, once.
+    void waitEndedByTheHoldersCommitGivesTheReasonOnce() {
+        Shop shop("xcbholder", "Lock Timeout=3\n");
+        QStringList reasons;
+        QVERIFY(runDialog(shop, [&](TFormPlusItem& f) {
+            plusitem::ui::DataGrid* grid = f.wwDBGrid1;
+            x_->click(grid->view()->viewport(),
+                      grid->cellRect(0, grid->columnIndex("ITEM_NAME")).center());
+            QTRY_VERIFY(grid->hasFocusInside());
+            shop.other->hold("update PLUS_ITEM set ITEM_NAME = 'held' where ITEM_ID = 'A01'");
+            typeText(*x_, "mine");
+            std::thread committer([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                shop.other->commit();
+            });
+            ConflictBoxes boxes(*x_, XK_Escape);
+            x_->key(XK_Down);  // posts, and waits for the row
+            committer.join();
+            QTRY_COMPARE(boxes.reasons.size(), 1);
+            QTest::qWait(300);  // no second box
+            reasons = boxes.reasons;
+        }));
+        QCOMPARE(reasons,
+                 QStringList{QString::fromUtf8("這筆資料在您載入之後已被其他使用者修改。")});
+        QCOMPARE(shop.rows(), QStringLiteral("A01 held; B01 second"));
+    }
+};
+
+int runTwoTillsTest(int argc, char** argv) {
+    TwoTillsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TwoTillsTest.moc"
