@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace plusitem::firebird {
 
@@ -56,6 +57,22 @@ void forEachCode(const ISC_STATUS* s, F f) {
     }
 }
 
+// A write that waited on a row whose holder then deleted it and committed: the engine says so
+// only in words ("cannot update erased record", "cannot delete erased record").
+bool erasedWhileWaiting(const ISC_STATUS* s) {
+    while (*s != isc_arg_end && *s != isc_arg_warning) {
+        const ISC_STATUS kind = *s++;
+        if (kind == isc_arg_gds && *s == isc_random && s[1] == isc_arg_string) {
+            const char* text = reinterpret_cast<const char*>(s[2]);
+            if (text != nullptr && std::strstr(text, "erased record") != nullptr) {
+                return true;
+            }
+        }
+        s += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 int ErrorMapping::codeOf(const ISC_STATUS* status, Phase phase) {
@@ -86,6 +103,9 @@ db::Refusal ErrorMapping::refusalOf(const ISC_STATUS* status) {
             refusal = db::Refusal::Locked;
         }
     });
+    if (refusal == db::Refusal::None && erasedWhileWaiting(status)) {
+        refusal = db::Refusal::Locked;  // settled by what the row is now: gone
+    }
     return refusal;
 }
 
