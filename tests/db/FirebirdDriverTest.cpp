@@ -134,7 +134,9 @@ std::vector<RoundTrip> roundTrips() {
     const std::string binary("\0\1\xFF\x80 x", 6);
     return {
         {"varchar_big5", "VC", Value::text(chinese), Value::text(chinese), DataType::Text, 20},
-        {"char_padded", "C", Value::text("ab"), Value::text("ab    "), DataType::FixedText, 6},
+        // A BIG_5 CHAR(3) is described as 6 bytes and padded to 3 characters, as a single-byte
+        // table pads it.
+        {"char_padded", "C", Value::text("ab"), Value::text("ab "), DataType::FixedText, 6},
         {"smallint", "S", Value::integer(-32768), Value::integer(-32768), DataType::SmallInt, 2},
         {"integer", "I", Value::integer(2147483647), Value::integer(2147483647), DataType::Integer,
          4},
@@ -655,8 +657,54 @@ TEST(FirebirdDriver, TrimCharTrimsTheBlanksOfFixedLengthTextOnly) {
     EXPECT_EQ(trimming.rows("select C, VC from T").at(0),
               (std::vector<Value>{Value::text("ab"), Value::text("ab  ")}));
     Link plain(database.path());
-    EXPECT_EQ(plain.rows("select C from T").at(0).at(0), Value::text("ab" + std::string(8, ' ')));
+    EXPECT_EQ(plain.rows("select C from T").at(0).at(0), Value::text("ab   "));
 }
+
+// A fixed-length text value comes without the blanks the engine adds past the column's declared
+// characters (twice as many bytes for BIG_5, four times for UTF8), and only those: its own
+// characters, blanks included, stay as a single-byte table gives them.
+struct FixedCase {
+    const char* name;
+    const char* column;
+    std::string written;
+    std::string read;
+};
+
+class FirebirdDriverFixedText : public ::testing::TestWithParam<FixedCase> {};
+
+TEST_P(FirebirdDriverFixedText, ComesWithItsDeclaredCharactersOnly) {
+    static TestDatabase database(
+        "fixed",
+        "CREATE TABLE T (B1 CHAR(1), B8 CHAR(8), N8 CHAR(8) CHARACTER SET NONE, "
+        "U4 CHAR(4) CHARACTER SET UTF8, O4 CHAR(4) CHARACTER SET OCTETS);",
+        false);
+    const FixedCase& c = GetParam();
+    for (const char* charSet : {"BIG_5", ""}) {
+        SCOPED_TRACE(charSet);
+        Link link(database.path(), options(charSet));
+        link.exec("delete from T");
+        link.exec(std::string("insert into T (") + c.column + ") values (?)",
+                  {Value::text(c.written)});
+        EXPECT_EQ(link.rows(std::string("select ") + c.column + " from T").at(0).at(0),
+                  Value::text(c.read));
+        // The value read finds its row again, as the optimistic check of a write does.
+        EXPECT_EQ(
+            link.exec(std::string("update T set ") + c.column + " = ? where " + c.column + " = ?",
+                      {Value::text(c.read), Value::text(c.read)}),
+            1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CharSets, FirebirdDriverFixedText,
+    ::testing::Values(
+        FixedCase{"flag_big5", "B1", "Y", "Y"}, FixedCase{"code_big5", "B8", "D04", "D04     "},
+        FixedCase{"chinese_big5", "B8", big5("甲乙"), big5("甲乙") + "      "},
+        FixedCase{"own_blanks_big5", "B8", "a b     ", "a b     "},
+        FixedCase{"full_big5", "B8", big5("一二三四五六七八"), big5("一二三四五六七八")},
+        FixedCase{"code_none", "N8", "D04", "D04     "}, FixedCase{"code_utf8", "U4", "D4", "D4  "},
+        FixedCase{"octets", "O4", "ab", std::string("ab\0\0", 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Quote character and loading.
 

@@ -35,8 +35,9 @@ namespace plusitem::ui::test {
 // test puts its own items in.
 class GridDatabase {
   public:
-    explicit GridDatabase(const std::string& name)
-        : db_(name),
+    // schemaSql: the tables as a shop's database declares them, instead of the project's own.
+    explicit GridDatabase(const std::string& name, const std::string& schemaSql = "")
+        : db_(name, schemaSql, schemaSql.empty()),
           config_(name),
           link_(std::make_unique<plusitem::test::DirectLink>(db_.path())) {
         config_.writeStandard(db_.path());
@@ -89,6 +90,16 @@ class GridDatabase {
             return "<null>";
         }
         return v.isText() ? Cp950Text::toUnicode(v.bytes()).toStdString() : "<number>";
+    }
+    // A column of the stored item as its bytes, hexadecimal.
+    std::string storedBytes(const std::string& itemId, const std::string& column) {
+        const auto rows = link_->query("select " + column + " from PLUS_ITEM where ITEM_ID = ?",
+                                       {db::Value::text(plusitem::test::big5(itemId))});
+        if (rows.empty() || rows[0][0].isNull()) {
+            return "<none>";
+        }
+        const std::string& b = rows[0][0].bytes();
+        return QByteArray(b.data(), static_cast<qsizetype>(b.size())).toHex().toStdString();
     }
     int itemCount() {
         return static_cast<int>(link_->query("select ITEM_ID from PLUS_ITEM").size());

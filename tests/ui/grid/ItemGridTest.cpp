@@ -302,6 +302,72 @@ class ItemGridTest : public QObject {
         QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(checked ? Qt::Unchecked : Qt::Checked));
     }
 
+    // Whatever bytes a shop's name or remark holds (user-defined characters, a code no table
+    // knows, a second code of a character), a letter typed at its end keeps every one of them.
+    void storedBytesSurviveAnEdit_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("user-defined name") << "ITEM_NAME" << QByteArray::fromHex("fa40fa41");
+        QTest::newRow("user-defined remark") << "ITEM_REMARK" << QByteArray::fromHex("8e40");
+        QTest::newRow("user-defined C6A1") << "ITEM_NAME" << QByteArray::fromHex("a4a4c6a1");
+        QTest::newRow("code no table knows") << "ITEM_NAME" << QByteArray::fromHex("a3c0");
+        QTest::newRow("Suzhou ten") << "ITEM_REMARK" << QByteArray::fromHex("a2cca451");
+    }
+    void storedBytesSurviveAnEdit() {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, stored);
+        db_->setItems({{"A1", "甲項"}, {"B2", "乙項"}});
+        db_->link().exec(
+            "update PLUS_ITEM set " + field.toStdString() + " = ? where ITEM_ID = 'A1'",
+            {plusitem::db::Value::text(stored.toStdString())});
+        w_ = std::make_unique<ItemGridWindow>(db_->config());
+        auto& w = *w_;
+        w.show();
+        w.goTo(0, field);
+        QVERIFY(!w.cell(0, field).contains(QChar(0xFFFD)));
+        w.key(Qt::Key_F2);
+        QVERIFY(w.grid->cellEditor()->hasFocus());
+        w.key(Qt::Key_End);
+        w.type("x");
+        w.key(Qt::Key_Down);
+        QCOMPARE(w.state(), DataSetState::Browse);
+        QCOMPARE(QString::fromStdString(db_->storedBytes("A1", field.toStdString())),
+                 QString::fromLatin1(stored.toHex() + "78"));
+    }
+
+    // A shop's table with fixed-length columns behaves as one with VARCHAR columns: the flag,
+    // the sign, the account's name, the code handed out, and writes that find their row.
+    void fixedLengthColumns() {
+        GridDatabase shop(
+            "itemgridchar",
+            "CREATE TABLE PLUS_ITEM (ITEM_ID CHAR(8) NOT NULL, ITEM_NAME VARCHAR(20), "
+            "P_M CHAR(1), ACC_NO CHAR(12), AUTO_SHOW CHAR(1), "
+            "U_RATE DOUBLE PRECISION, ITEM_REMARK VARCHAR(50), ITEM_GROUP CHAR(4));"
+            "CREATE UNIQUE INDEX PLUS_ITEM_ITEM_ID ON PLUS_ITEM (ITEM_ID);"
+            "CREATE TABLE ACC_KIND (ACC_NO VARCHAR(20) NOT NULL, ACC_NAME VARCHAR(25), "
+            "KIND_CODE VARCHAR(1), KIND_CODE_NAME VARCHAR(10));");
+        shop.setItems({{"D04", "甲項", "+", "1101", "Y", "0", ""}, {"E05", "乙項", "-", "", "N"}});
+        ItemGridWindow w(shop.config());
+        w.show();
+        w.goTo(0, "AUTO_SHOW");
+        QCOMPARE(w.value("ITEM_ID"), QString("D04     "));
+        QCOMPARE(w.value("P_M"), QString("+"));
+        QCOMPARE(w.value("AUTO_SHOW"), QString("Y"));
+        QCOMPARE(w.cell(w.row(), "ACC_NAME"), QString("現金"));
+        const QModelIndex cell = w.grid->model()->index(w.row(), w.col("AUTO_SHOW"));
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        w.key(Qt::Key_Space);
+        QCOMPARE(w.value("AUTO_SHOW"), QString("N"));
+        w.key(Qt::Key_Down);  // posts: the write finds the row by its values as read
+        QCOMPARE(w.state(), DataSetState::Browse);
+        QCOMPARE(w.data->CDS_PlusItem.changeCount(), 0);
+        QCOMPARE(shop.stored("D04", "AUTO_SHOW"), std::string("N"));
+        QCOMPARE(w.value("ITEM_ID"), QString("E05     "));
+        QCOMPARE(w.value("AUTO_SHOW"), QString("N"));
+        QCOMPARE(cell.sibling(1, cell.column()).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::Unchecked));
+    }
+
     void checkBoxByMouse() {
         auto& w = open();
         w.goTo(0, "ITEM_NAME");
