@@ -7,7 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUSITEM_BUILD_DIR:-$root/build}
 
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# Only what it runs: the plug-in, its driver and the host (the tests are the test command's).
+PLUSITEM_BUILD_TARGETS="Plus_item plusitem_firebird plusitem-host" bash "$root/scripts/build.sh"
 bin="$build/bin"
 bash "$root/scripts/make-demo.sh" "$bin"
 

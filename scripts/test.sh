@@ -9,7 +9,8 @@ build=${PLUSITEM_BUILD_DIR:-$root/build}
 asan_build=${PLUSITEM_ASAN_BUILD_DIR:-$root/build-asan}
 
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# Our own code builds without a warning: here a new one fails the run.
+bash "$root/scripts/build.sh" -DPLUSITEM_WERROR=ON
 PLUSITEM_BUILD_DIR=$asan_build bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON
 
 mkdir -p "$build/tests"

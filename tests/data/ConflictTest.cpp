@@ -351,6 +351,34 @@ TEST(RefusedWrite, RowChangedAgainWhileTheBoxIsUpIsAskedAgainWithTheNewerValues)
     EXPECT_EQ(s.newId(), "B");
 }
 
+// Keep mine answered while the row keeps changing, then going back: our change stays pending and
+// shown; nothing the user does in browse afterwards (Esc cancels nothing there) drops it.
+TEST(RefusedWrite, KeepMineMetByNewerChangesThenGoingBackKeepsOurChange) {
+    REQUIRE_SERVER();
+    ServerItems s("keepthenback", RowsBD);
+    othersName(s);
+    s.resolver().answers = {Keep, Keep, Back};
+    s.resolver().whileAsked = [&](int n) {
+        s.other().exec("update PLUS_ITEM set ITEM_NAME = 'theirs" + std::to_string(n + 2) +
+                       "' where ITEM_ID = 'B'");
+    };
+    EXPECT_EQ(errorOf([&] { ourRemark(s); }), Aborted);
+    ASSERT_EQ(s.resolver().asked.size(), 3u);
+    EXPECT_EQ(s->CDS_PlusItem.changeCount(), 1);
+    EXPECT_EQ(s->CDS_PlusItem.state(), plusitem::db::DataSetState::Browse);
+    EXPECT_EQ(s.recordSetRows(), "B theirs2 mine; D dee -");
+    s->CDS_PlusItem.Cancel();
+    s->CDS_PlusItem.Cancel();
+    EXPECT_EQ(s->CDS_PlusItem.changeCount(), 1);
+    EXPECT_EQ(s.recordSetRows(), "B theirs2 mine; D dee -");
+    // The next write sends it, checked against the row as shown when we went back.
+    s.resolver().answers = {Keep};
+    s.resolver().whileAsked = nullptr;
+    s->CDS_PlusItem.Refresh();
+    EXPECT_EQ(s->CDS_PlusItem.changeCount(), 0);
+    EXPECT_EQ(s.databaseRows(), "B theirs4 mine G1; D dee - -");
+}
+
 TEST(RefusedWrite, TwoRefusedChangesInOnePostAreAskedInChangeLogOrderOnTheirRows) {
     REQUIRE_SERVER();
     ServerItems s("two", RowsBD);

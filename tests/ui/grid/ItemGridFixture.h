@@ -64,7 +64,7 @@ class GridDatabase {
             for (std::size_t i = 0; i < 7; ++i) {
                 const std::string v = i < r.size() ? r[i] : "";
                 if (v.empty()) {
-                    params.push_back(db::Value());
+                    params.emplace_back();  // in place: GCC 12 warns falsely when one is moved
                 } else if (i == 5) {
                     params.push_back(db::Value::real(std::stod(v)));
                 } else {
