@@ -126,17 +126,25 @@ class TwoTillsTest : public QObject {
 
     // The other till stores E01 first; after going back on the duplicate, the code typed next
     // replaces the refused one.
+    void codeRetypedAfterADuplicateReplacesIt_data() {
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<int>("newRowKey");
+        QTest::newRow("Down past the last") << 1 << int(XK_Down);
+        QTest::newRow("Insert") << 0 << int(XK_Insert);
+    }
     void codeRetypedAfterADuplicateReplacesIt() {
+        QFETCH(int, startRow);
+        QFETCH(int, newRowKey);
         Shop shop("xcbretype", "");
         QStringList reasons;
         QString focusField;
         QVERIFY(runDialog(shop, [&](TFormPlusItem& f) {
             plusitem::ui::DataGrid* grid = f.wwDBGrid1;
             x_->click(grid->view()->viewport(),
-                      grid->cellRect(1, grid->columnIndex("ITEM_ID")).center());
+                      grid->cellRect(startRow, grid->columnIndex("ITEM_ID")).center());
             QTRY_VERIFY(grid->hasFocusInside());
             shop.other->exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('E01', 'theirs')");
-            x_->key(XK_Down);  // past the last item: a new one
+            x_->key(static_cast<XInput::Sym>(newRowKey));
             QTRY_COMPARE(f.data().CDS_PlusItem.state(), plusitem::db::DataSetState::Insert);
             typeText(*x_, "E01");
             x_->key(XK_Tab);

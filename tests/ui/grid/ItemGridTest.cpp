@@ -368,6 +368,39 @@ class ItemGridTest : public QObject {
                  int(Qt::Unchecked));
     }
 
+    // After the record set puts the focus back on a cell (a refused code), typing replaces its
+    // text even when the focus coming back dropped the selection; a cursor the user placed in it
+    // is kept.
+    void typingReplacesTheCellTheFocusWasPutOn_data() {
+        QTest::addColumn<bool>("userPlacedCursor");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("selection lost") << false << "E09";
+        QTest::newRow("cursor placed by the user") << true << "EE001";  // within 5 bytes
+    }
+    void typingReplacesTheCellTheFocusWasPutOn() {
+        QFETCH(bool, userPlacedCursor);
+        QFETCH(QString, expected);
+        auto& w = open();
+        w.goTo(0, "ITEM_ID");
+        w.key(Qt::Key_Insert);
+        w.type("E01");
+        w.key(Qt::Key_Tab);
+        w.type("n");
+        QCOMPARE(w.current(), QString("ITEM_NAME"));
+        w.data->DataSource1.focusField(w.data->CDS_PlusItemITEM_ID);
+        QCOMPARE(w.current(), QString("ITEM_ID"));
+        CellEditor* editor = w.grid->cellEditor();
+        QVERIFY(!editor->isHidden());
+        QCOMPARE(editor->text(), QString("E01"));
+        editor->deselect();  // as a focus change through the window system may leave it
+        editor->end(false);
+        if (userPlacedCursor) {
+            editor->setCursorPosition(1);
+        }
+        w.type("E09");
+        QCOMPARE(editor->text(), expected);
+    }
+
     void checkBoxByMouse() {
         auto& w = open();
         w.goTo(0, "ITEM_NAME");

@@ -51,6 +51,11 @@ class DataGrid::Link : public db::DataLink {
         if (!grid_.hasFocusInside() && grid_.view_->isVisible()) {
             grid_.view_->setFocus(Qt::OtherFocusReason);
         }
+        grid_.retypeRecord_ = grid_.model_->recordOf(grid_.model_->activeRow());
+        grid_.retypeColumn_ = column;
+        if (grid_.cellEditorShown()) {
+            grid_.loadCellEditor(true);
+        }
         return true;
     }
 

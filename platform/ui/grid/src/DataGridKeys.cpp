@@ -168,6 +168,9 @@ bool DataGrid::keyDown(QKeyEvent* event) {
 }
 
 void DataGrid::keyPress(QChar& key) {
+    if (retypeRecord_ >= 0) {
+        replaceOnFirstKey(key);
+    }
     const bool enter = key == QLatin1Char('\r');
     if (enter) {
         writePending();
@@ -178,6 +181,35 @@ void DataGrid::keyPress(QChar& key) {
     if (enter && key == QLatin1Char('\r')) {
         toggleCellEditor();
         key = QChar();
+    }
+}
+
+// The first character typed on the cell the focus was put on replaces its text, unless the user
+// has placed the cursor in it since (the focus coming back may have dropped the selection and left
+// the cursor at the end, where typing would add to the refused text).
+void DataGrid::replaceOnFirstKey(const QChar& key) {
+    const bool here = model_->activeRow() >= 0 &&
+                      model_->recordOf(model_->activeRow()) == retypeRecord_ &&
+                      column_ == retypeColumn_;
+    if (!KeyChar::isTyping(key)) {
+        if (!here) {
+            retypeRecord_ = -1;
+        }
+        return;
+    }
+    retypeRecord_ = -1;
+    if (!here) {
+        return;
+    }
+    if (!cellEditorShown()) {
+        editorRecord_ = -1;  // the editor opens with the whole text selected
+        return;
+    }
+    const bool untouched = editorColumn_ == column_ && !cellEditor_->isModified() &&
+                           !cellEditor_->hasSelectedText() &&
+                           cellEditor_->cursorPosition() == cellEditor_->text().size();
+    if (untouched) {
+        cellEditor_->selectAll();
     }
 }
 

@@ -101,6 +101,7 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     void changeEvent(QEvent* event) override;
 
   private:
+    void replaceOnFirstKey(const QChar& key);
     class Link;
 
     db::ClientDataSet* dataSet() const;
@@ -194,6 +195,10 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     // The cell the cell editor was loaded for: record index and column.
     int editorRecord_ = -1;
     int editorColumn_ = -1;
+    // The cell a record-set check (a refused code, a required field) put the focus on: the first
+    // key typed there replaces its text, however the focus came back to it.
+    int retypeRecord_ = -1;
+    int retypeColumn_ = -1;
     bool syncing_ = false;
     bool resyncPending_ = false;
     // The window's first record and size before the grid grew, while the cursor stays.
