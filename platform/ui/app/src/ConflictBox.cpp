@@ -54,8 +54,13 @@ ConflictBox::ConflictBox(const Content& content, QWidget* parent) : SkinFrame(pa
     QFont secondary = Fonts::window();
     secondary.setPointSizeF(secondary.pointSizeF() - 1.5);
     message_->setFont(secondary);
+    // Grey, between the text and the ground: secondary, yet easy to read.
     QPalette muted = message_->palette();
-    muted.setColor(QPalette::WindowText, muted.color(QPalette::Disabled, QPalette::WindowText));
+    const QColor text = muted.color(QPalette::WindowText);
+    const QColor ground = muted.color(QPalette::Window);
+    muted.setColor(QPalette::WindowText, QColor((text.red() * 3 + ground.red() * 2) / 5,
+                                                (text.green() * 3 + ground.green() * 2) / 5,
+                                                (text.blue() * 3 + ground.blue() * 2) / 5));
     message_->setPalette(muted);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message_->setFocusPolicy(Qt::ClickFocus);  // Tab goes from the table to the buttons
