@@ -2,6 +2,7 @@
 // cut, stepping character by character, the case-folded prefix match of the account search, the
 // conversion to and from Unicode at the widgets and what an edit box takes of an insertion.
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
