@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that includes run one way: no two modules (a header and its source) reach each other
-through their includes, and no two targets (platform/db, drivers/firebird, data, dialog, library,
-host and the folders of platform/ui) include each other's headers back. Prints the target graph;
+through their includes, and no two targets (the folders of platform/db and platform/ui,
+drivers/firebird, data, dialog, library, host) include each other's headers back. Prints the target graph;
 exits 1 on a cycle."""
 import os
 import re
@@ -13,8 +13,8 @@ include_re = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 def target_of(path):
     parts = path.split('/')
-    if parts[0] == 'platform' and parts[1] == 'ui':
-        return 'ui/' + parts[2]
+    if parts[0] == 'platform' and parts[1] in ('ui', 'db') and len(parts) > 3:
+        return parts[1] + '/' + parts[2]
     if parts[0] == 'platform':
         return parts[1]
     if parts[0] == 'drivers':
@@ -90,14 +90,7 @@ def cycles(edges):
 
 for t in sorted(target_edges):
     print(f'{t} -> {", ".join(sorted(target_edges[t]))}')
-# The record set, its fields, data sources and data links call one another by design, as one unit;
-# their headers include one way (ClientDataSet.h names the others), only their sources reach back.
-known = [[('db', 'ClientDataSet'), ('db', 'DataLink'), ('db', 'DataSource'), ('db', 'Field')]]
-found = cycles(target_edges) + cycles(module_edges)
-bad = [c for c in found if c not in known]
-for comp in found:
-    if comp in known:
-        print('known unit:', ' <-> '.join(str(c) for c in comp))
+bad = cycles(target_edges) + cycles(module_edges)
 for comp in bad:
     print('cycle:', ' <-> '.join(str(c) for c in comp))
 print('no include cycles' if not bad else f'{len(bad)} include cycle(s)')

@@ -1,23 +1,23 @@
 #include "plusitem/db/Field.h"
 
-#include "plusitem/db/ClientDataSet.h"
 #include "plusitem/db/Cp950Bytes.h"
 #include "plusitem/db/Error.h"
+#include "plusitem/db/FieldHost.h"
 #include "plusitem/db/FloatText.h"
 
 namespace plusitem::db {
 
-Field::Field(ClientDataSet& dataSet, FieldDef def)
-    : dataSet_(dataSet), def_(std::move(def)), size_(def_.size) {}
+Field::Field(ClientDataSet& dataSet, FieldHost& host, FieldDef def)
+    : dataSet_(dataSet), host_(host), def_(std::move(def)), size_(def_.size) {}
 
 void Field::setDisplayLabel(std::string label) {
     def_.displayLabel = std::move(label);
-    dataSet_.fieldLayoutChanged();
+    host_.fieldLayoutChanged();
 }
 
 void Field::setDisplayWidth(int width) {
     def_.displayWidth = width;
-    dataSet_.fieldLayoutChanged();
+    host_.fieldLayoutChanged();
 }
 
 const std::string& Field::displayName() const {
@@ -25,7 +25,7 @@ const std::string& Field::displayName() const {
 }
 
 bool Field::canModify() const {
-    return !readOnly_ && !calculated() && dataSet_.canModify();
+    return !readOnly_ && !calculated() && host_.canModify();
 }
 
 bool Field::isNull() const {
@@ -33,7 +33,7 @@ bool Field::isNull() const {
 }
 
 Value Field::value() const {
-    return dataSet_.fieldValue(*this);
+    return host_.fieldValue(*this);
 }
 
 std::string Field::textOf(const Value& v) const {
@@ -41,7 +41,7 @@ std::string Field::textOf(const Value& v) const {
         return v.bytes();
     }
     if (v.isReal()) {
-        return FloatText::format(v.realValue(), dataSet_.formatSettings().decimalSeparator);
+        return FloatText::format(v.realValue(), host_.formatSettings().decimalSeparator);
     }
     return std::string();
 }
@@ -56,7 +56,7 @@ double Field::asFloat() const {
         return v.realValue();
     }
     if (v.isText()) {
-        return FloatText::parse(v.bytes(), dataSet_.formatSettings().decimalSeparator).value_or(0);
+        return FloatText::parse(v.bytes(), host_.formatSettings().decimalSeparator).value_or(0);
     }
     return 0;
 }
@@ -88,7 +88,7 @@ void Field::setValue(const Value& v) {
         setAsString(v.bytes());
         return;
     }
-    dataSet_.setFieldValue(*this, converted(v));
+    host_.setFieldValue(*this, converted(v));
 }
 
 void Field::setAsString(const std::string& text) {
@@ -97,7 +97,7 @@ void Field::setAsString(const std::string& text) {
             clear();
             return;
         }
-        const auto number = FloatText::parse(text, dataSet_.formatSettings().decimalSeparator);
+        const auto number = FloatText::parse(text, host_.formatSettings().decimalSeparator);
         if (!number) {
             throw Error("'" + text + "' is not a valid floating point value for field '" +
                         displayName() + "'");
@@ -110,18 +110,18 @@ void Field::setAsString(const std::string& text) {
 
 void Field::setAsFloat(double v) {
     if (def_.type == FieldType::String) {
-        setValue(Value::text(FloatText::format(v, dataSet_.formatSettings().decimalSeparator)));
+        setValue(Value::text(FloatText::format(v, host_.formatSettings().decimalSeparator)));
         return;
     }
-    dataSet_.setFieldValue(*this, Value::real(v));
+    host_.setFieldValue(*this, Value::real(v));
 }
 
 void Field::clear() {
-    dataSet_.setFieldValue(*this, Value());
+    host_.setFieldValue(*this, Value());
 }
 
 Value Field::valueAt(int recordIndex) const {
-    return dataSet_.valueAt(recordIndex, *this);
+    return host_.valueAt(recordIndex, *this);
 }
 
 std::string Field::textAt(int recordIndex) const {

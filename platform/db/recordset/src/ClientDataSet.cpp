@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "plusitem/db/DataSetProvider.h"
-#include "plusitem/db/DataSource.h"
 #include "plusitem/db/Error.h"
 #include "plusitem/db/TypeNames.h"
 
@@ -35,9 +34,9 @@ ClientDataSet::ClientDataSet(std::string name) : name_(std::move(name)) {}
 ClientDataSet::~ClientDataSet() {
     destroying_ = true;
     close();
-    for (DataSource* source : sources_) {
-        source->dataSet_ = nullptr;
-        source->state_ = DataSetState::Inactive;
+    const std::vector<DataSetListener*> sources = sources_;
+    for (DataSetListener* source : sources) {
+        source->dataSetDestroyed();
     }
 }
 
@@ -48,7 +47,8 @@ Field& ClientDataSet::addField(FieldDef def) {
         fail("Cannot perform this operation on an open dataset");
     }
     const bool calculated = def.kind == FieldKind::Calculated;
-    fields_.push_back(std::make_unique<Field>(*this, std::move(def)));
+    fields_.push_back(
+        std::make_unique<Field>(*this, static_cast<FieldHost&>(*this), std::move(def)));
     if (calculated) {
         fields_.back()->calcIndex_ = calcFields_++;
     }
@@ -64,14 +64,14 @@ Field* ClientDataSet::findField(const std::string& name) const {
     return nullptr;
 }
 
-void ClientDataSet::addDataSource(DataSource* source) {
+void ClientDataSet::addListener(DataSetListener* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
         sources_.push_back(source);
     }
     updateBufferCount();
 }
 
-void ClientDataSet::removeDataSource(DataSource* source) {
+void ClientDataSet::removeListener(DataSetListener* source) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
     if (!destroying_) {
         updateBufferCount();
@@ -107,8 +107,8 @@ void ClientDataSet::setState(DataSetState state) {
     if (destroying_) {
         return;
     }
-    const std::vector<DataSource*> sources = sources_;
-    for (DataSource* source : sources) {
+    const std::vector<DataSetListener*> sources = sources_;
+    for (DataSetListener* source : sources) {
         source->updateState();
     }
 }
@@ -117,8 +117,8 @@ void ClientDataSet::notify(DataEvent event, Field* field, int distance) {
     if (destroying_) {
         return;
     }
-    const std::vector<DataSource*> sources = sources_;
-    for (DataSource* source : sources) {
+    const std::vector<DataSetListener*> sources = sources_;
+    for (DataSetListener* source : sources) {
         source->dataEvent(event, field, distance);
     }
 }
@@ -207,7 +207,7 @@ void ClientDataSet::open() {
     modified_ = false;
     insertIndex_ = -1;
     int count = 1;
-    for (const DataSource* source : sources_) {
+    for (const DataSetListener* source : sources_) {
         count = std::max(count, source->maxBufferCount());
     }
     bufferCount_ = count;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../support/StubDriver.h"
+#include "../../support/StubDriver.h"
 #include "TestSupport.h"
 #include "plusitem/db/ConfigLocator.h"
 #include "plusitem/db/Error.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "plusitem/db/DataSetListener.h"
 #include "plusitem/db/DataSetState.h"
 
 namespace plusitem::db {
@@ -12,21 +13,10 @@ class ClientDataSet;
 class DataLink;
 class Field;
 
-// The events a record set sends to its data sources (and they to their links).
-enum class DataEvent {
-    FieldChange,      // field: the field
-    RecordChange,     // the current record as a whole
-    DataSetChange,    // all records
-    DataSetScroll,    // distance: how far the window moved
-    LayoutChange,     // a field's label or width
-    UpdateRecord,     // controls write pending editor text
-    CheckBrowseMode,  // controls finish their edits
-};
-
 // Links a record set to its data-aware controls and reports its changes of state: first to the
 // controls, then to the OnStateChange handler. Automatic edit (on by default) lets a control
 // that starts to change a value move the record set from browse into edit.
-class DataSource {
+class DataSource : private DataSetListener {
   public:
     using StateHandler = std::function<void(DataSource&)>;
 
@@ -54,16 +44,16 @@ class DataSource {
 
     const std::vector<DataLink*>& links() const { return links_; }
     // The largest buffer count among the links (1 when none).
-    int maxBufferCount() const;
+    int maxBufferCount() const override;
 
-    // Called by the record set.
-    void updateState();
-    void dataEvent(DataEvent event, Field* field = nullptr, int distance = 0);
-    bool focusField(Field& field);
+    // Reported by the record set; also for a test that plays the record set.
+    void updateState() override;
+    void dataEvent(DataEvent event, Field* field = nullptr, int distance = 0) override;
+    bool focusField(Field& field) override;
 
   private:
     friend class DataLink;
-    friend class ClientDataSet;
+    void dataSetDestroyed() override;
     void addLink(DataLink* link);
     void removeLink(DataLink* link);
     bool stillLinked(DataLink* link) const;

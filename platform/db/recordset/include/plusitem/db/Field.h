@@ -8,6 +8,7 @@
 namespace plusitem::db {
 
 class ClientDataSet;
+class FieldHost;
 
 // One field of a record set, owned by it. Reads and writes address the record set's active
 // record: the current record (its edit buffer in edit or insert), or, inside the calculate-fields
@@ -18,7 +19,8 @@ class ClientDataSet;
 // format of FloatText with the record set's decimal separator.
 class Field {
   public:
-    Field(ClientDataSet& dataSet, FieldDef def);
+    // host: the record set as the field reads and writes it (dataSet itself).
+    Field(ClientDataSet& dataSet, FieldHost& host, FieldDef def);
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -67,6 +69,7 @@ class Field {
     Value converted(const Value& value) const;
 
     ClientDataSet& dataSet_;
+    FieldHost& host_;
     FieldDef def_;
     int size_;
     bool readOnly_ = false;

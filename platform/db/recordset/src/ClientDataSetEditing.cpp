@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "plusitem/db/DataSource.h"
 #include "plusitem/db/Error.h"
 
 namespace plusitem::db {
@@ -85,8 +84,8 @@ void ClientDataSet::beginInsert(bool append) {
 void ClientDataSet::checkRequiredFields() {
     for (const auto& f : fields_) {
         if (f->required() && !f->readOnly() && f->kind() == FieldKind::Data && f->isNull()) {
-            const std::vector<DataSource*> sources = sources_;
-            for (DataSource* source : sources) {
+            const std::vector<DataSetListener*> sources = sources_;
+            for (DataSetListener* source : sources) {
                 if (source->focusField(*f)) {
                     break;
                 }

@@ -1,3 +1,4 @@
+// The data source, and the data link's calls to it: the two call each other by design.
 #include "plusitem/db/DataSource.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ DataSource::~DataSource() {
     }
     links_.clear();
     if (dataSet_ != nullptr) {
-        dataSet_->removeDataSource(this);
+        dataSet_->removeListener(this);
     }
 }
 
@@ -25,13 +26,18 @@ void DataSource::setDataSet(ClientDataSet* dataSet) {
         return;
     }
     if (dataSet_ != nullptr) {
-        dataSet_->removeDataSource(this);
+        dataSet_->removeListener(this);
     }
     dataSet_ = dataSet;
     if (dataSet_ != nullptr) {
-        dataSet_->addDataSource(this);
+        dataSet_->addListener(this);
     }
     updateState();
+}
+
+void DataSource::dataSetDestroyed() {
+    dataSet_ = nullptr;
+    state_ = DataSetState::Inactive;
 }
 
 void DataSource::setEnabled(bool enabled) {
@@ -156,6 +162,59 @@ void DataSource::removeLink(DataLink* link) {
     if (dataSet_ != nullptr && !destroying_) {
         dataSet_->updateBufferCount();
     }
+}
+
+// ---- the link's side: a data link calls its data source, and the source its links --------
+
+DataLink::~DataLink() {
+    setDataSource(nullptr);
+}
+
+void DataLink::setDataSource(DataSource* source) {
+    if (source == source_) {
+        return;
+    }
+    if (source_ != nullptr) {
+        source_->removeLink(this);
+    }
+    source_ = source;
+    if (source_ != nullptr) {
+        source_->addLink(this);
+    }
+}
+
+ClientDataSet* DataLink::dataSet() const {
+    return source_ != nullptr ? source_->dataSet() : nullptr;
+}
+
+DataSetState DataLink::state() const {
+    return source_ != nullptr ? source_->state() : DataSetState::Inactive;
+}
+
+bool DataLink::active() const {
+    return state() != DataSetState::Inactive;
+}
+
+bool DataLink::editing() const {
+    const DataSetState s = state();
+    return s == DataSetState::Edit || s == DataSetState::Insert;
+}
+
+void DataLink::setBufferCount(int count) {
+    bufferCount_ = std::max(1, count);
+    if (ClientDataSet* ds = dataSet()) {
+        ds->updateBufferCount();
+    }
+}
+
+bool DataLink::edit() {
+    if (source_ == nullptr || !active()) {
+        return false;
+    }
+    if (!editing()) {
+        source_->edit();
+    }
+    return editing();
 }
 
 }  // namespace plusitem::db

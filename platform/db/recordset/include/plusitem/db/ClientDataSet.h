@@ -11,9 +11,10 @@
 #include "plusitem/db/ChangeLog.h"
 #include "plusitem/db/Conflict.h"
 #include "plusitem/db/DataPacket.h"
+#include "plusitem/db/DataSetListener.h"
 #include "plusitem/db/DataSetState.h"
-#include "plusitem/db/DataSource.h"
 #include "plusitem/db/Field.h"
+#include "plusitem/db/FieldHost.h"
 #include "plusitem/db/FormatSettings.h"
 #include "plusitem/db/PackedRow.h"
 #include "plusitem/db/RecordWindow.h"
@@ -36,7 +37,7 @@ struct RefusedChange;
 // Defined by concern in ClientDataSet.cpp (settings, fields, opening, closing, refreshing),
 // ClientDataSetRecords.cpp (the window, calculated fields, field values), ClientDataSetMoves.cpp,
 // ClientDataSetEditing.cpp and ClientDataSetApply.cpp (the change log written, refusals settled).
-class ClientDataSet {
+class ClientDataSet : private FieldHost {
   public:
     using Handler = std::function<void(ClientDataSet&)>;
     // Finds a provider by name among the owner's components; null when there is none.
@@ -54,7 +55,7 @@ class ClientDataSet {
     const std::string& providerName() const { return providerName_; }
     void setProviderLookup(ProviderLookup lookup) { providerLookup_ = std::move(lookup); }
     void setFormatSettings(FormatSettings settings) { format_ = settings; }
-    const FormatSettings& formatSettings() const { return format_; }
+    const FormatSettings& formatSettings() const override { return format_; }
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // Who settles a refused change the provider could classify (not owned); none: the refusal
     // is raised as an error and the change stays pending.
@@ -124,7 +125,7 @@ class ClientDataSet {
     // change pending and raises Abort.
     int ApplyUpdates(int maxErrors);
     bool modified() const { return modified_; }
-    bool canModify() const { return active() && !readOnly_; }
+    bool canModify() const override { return active() && !readOnly_; }
     int changeCount() const { return static_cast<int>(log_.size()); }
     const ChangeLog& changeLog() const { return log_; }
 
@@ -141,12 +142,14 @@ class ClientDataSet {
 
     // A field's value in any record: the edit buffer for the current record in edit or insert;
     // calculated fields only for records in the window (no value elsewhere).
-    Value valueAt(int recordIndex, const Field& field) const;
+    Value valueAt(int recordIndex, const Field& field) const override;
     const std::vector<ColumnInfo>& columns() const { return columns_; }
 
+    // The data sources it reports to (each attaches itself).
+    void addListener(DataSetListener* listener);
+    void removeListener(DataSetListener* listener);
+
   private:
-    friend class Field;
-    friend class DataSource;
     struct StoredRow {
         PackedRow values;
         std::uint32_t id = 0;
@@ -154,12 +157,9 @@ class ClientDataSet {
     class TempState;
 
     // Field access.
-    Value fieldValue(const Field& field) const;
-    void setFieldValue(Field& field, Value value);
-    void fieldLayoutChanged();
-
-    void addDataSource(DataSource* source);
-    void removeDataSource(DataSource* source);
+    Value fieldValue(const Field& field) const override;
+    void setFieldValue(Field& field, Value value) override;
+    void fieldLayoutChanged() override;
 
     [[noreturn]] void fail(const std::string& message) const;
     void checkActive() const;
@@ -204,7 +204,7 @@ class ClientDataSet {
     std::vector<std::unique_ptr<Field>> fields_;
     int calcFields_ = 0;
     Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_;
-    std::vector<DataSource*> sources_;
+    std::vector<DataSetListener*> sources_;
     bool destroying_ = false;
 
     DataSetState state_ = DataSetState::Inactive;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "plusitem/db/DataSource.h"
 #include "plusitem/db/Error.h"
 
 namespace plusitem::db {
@@ -102,7 +101,7 @@ void ClientDataSet::scrollTo(int recordIndex) {
 void ClientDataSet::updateBufferCount() {
     const BusyScope busy(busy_, false);
     int count = 1;
-    for (const DataSource* source : sources_) {
+    for (const DataSetListener* source : sources_) {
         count = std::max(count, source->maxBufferCount());
     }
     if (count == bufferCount_) {
