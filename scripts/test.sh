@@ -11,7 +11,12 @@ asan_build=${PLUSITEM_ASAN_BUILD_DIR:-$root/build-asan}
 bash "$root/scripts/install-deps.sh"
 # Our own code builds without a warning: here a new one fails the run.
 bash "$root/scripts/build.sh" -DPLUSITEM_WERROR=ON
-PLUSITEM_BUILD_DIR=$asan_build bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON
+# The sanitizer build compiles every file again: as a unity build (a few files a compile, so the
+# Qt and test headers are read far fewer times), optimised lightly with line tables only, which
+# is all a report's stack needs. The main build above stays one file a compile, where a file
+# that lacks an include of its own fails.
+PLUSITEM_BUILD_DIR=$asan_build bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON \
+  -DCMAKE_UNITY_BUILD=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
 mkdir -p "$build/tests"
 pidfile="$build/tests/firebird-server.pid"
@@ -65,13 +70,26 @@ if compgen -G "$sanitizer_logs/*" >/dev/null; then
 fi
 if ((status != 0)); then exit "$status"; fi
 
-# Each fuzz target for a short while over its seeds; any finding fails the run.
+# Each fuzz target for a short while over its seeds; any finding fails the run. The targets are
+# built first, then run two at a time (one per core), each for its full 20 seconds.
 fuzz_logs=${PLUSITEM_FUZZ_BUILD_DIR:-$root/build-fuzz}/logs
 mkdir -p "$fuzz_logs"
-for target in config cp950 number rows; do
-  bash "$root/scripts/fuzz.sh" "$target" 20 >"$fuzz_logs/$target.log" 2>&1 || {
-    tail -n 60 "$fuzz_logs/$target.log" >&2
-    echo "fuzz target $target failed; its input is in build-fuzz/fuzz/artifacts" >&2
-    exit 1
-  }
-done
+bash "$root/scripts/fuzz.sh" --build-only
+fuzz_pair() {
+  local pids=() target failed=0
+  for target in "$@"; do
+    PLUSITEM_FUZZ_BUILT=1 bash "$root/scripts/fuzz.sh" "$target" 20 >"$fuzz_logs/$target.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      target=${*:$((i + 1)):1}
+      tail -n 60 "$fuzz_logs/$target.log" >&2
+      echo "fuzz target $target failed; its input is in build-fuzz/fuzz/artifacts" >&2
+      failed=1
+    fi
+  done
+  return "$failed"
+}
+fuzz_pair config cp950
+fuzz_pair number rows

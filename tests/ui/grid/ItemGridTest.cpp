@@ -15,7 +15,7 @@ using plusitem::db::DataSetState;
 
 namespace {
 
-const std::vector<std::vector<std::string>> threeItems = {
+const std::vector<std::vector<std::string>> gridItems = {
     {"A1", "甲項", "-", "1101", "Y", "0", "備一"},
     {"B2", "乙項", "+", "2101", "y", "2.5", ""},
     {"C3", "丙項", "-", "", "X", "", ""},
@@ -29,7 +29,7 @@ class ItemGridTest : public QObject {
     std::unique_ptr<GridDatabase> db_;
     std::unique_ptr<ItemGridWindow> w_;
 
-    ItemGridWindow& open(const std::vector<std::vector<std::string>>& items = threeItems) {
+    ItemGridWindow& open(const std::vector<std::vector<std::string>>& items = gridItems) {
         db_->setItems(items);
         w_ = std::make_unique<ItemGridWindow>(db_->config());
         w_->show();
@@ -757,7 +757,7 @@ class ItemGridTest : public QObject {
 
     void inTheDialogEnterMovesOn() {
         auto form = plusitem::dialog::TFormPlusItem::create(db_->config().locator());
-        db_->setItems(threeItems);
+        db_->setItems(gridItems);
         form->data().CDS_PlusItem.Refresh();
         form->show();
         QApplication::setActiveWindow(form.get());
