@@ -10,6 +10,13 @@ function(plusitem_compiler_options target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fno-gnu-unique)
   endif()
+  # In a unity build each source file is compiled as an included one, and GCC then warns about
+  # every class of the file that holds a type of its own unnamed namespace: no fault in a source
+  # file (the warning is meant for headers), so it is off for unity targets only.
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND unity)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(PLUSITEM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

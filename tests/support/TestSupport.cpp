@@ -88,14 +88,53 @@ std::string big5(const std::string& utf8) {
     return out;
 }
 
+namespace {
+
+// A database with the project's schema, made once in this process and removed at its end: the
+// engine takes most of a second to create one, a copy of the file takes milliseconds.
+class SchemaTemplate {
+  public:
+    SchemaTemplate() : dir_(freshDir("template")), owner_(getpid()) {
+        runIsql("CREATE DATABASE '" + path() + "' DEFAULT CHARACTER SET BIG_5;\n" +
+                    readFile(PLUSITEM_SCHEMA_SQL) + "\nCOMMIT;\n",
+                "-ch BIG_5");
+    }
+    ~SchemaTemplate() {
+        if (getpid() == owner_) {  // not in a child that ends without exec
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+        }
+    }
+    std::string path() const { return dir_ + "/schema.fdb"; }
+
+  private:
+    std::string dir_;
+    pid_t owner_;
+};
+
+std::string schemaTemplate() {
+    static const SchemaTemplate made;
+    return made.path();
+}
+
+bool blank(const std::string& s) {
+    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+}  // namespace
+
 TestDatabase::TestDatabase(const std::string& name, const std::string& extraSql, bool withSchema) {
     path_ = freshDir("db") + "/" + name + ".fdb";
-    std::string script = "CREATE DATABASE '" + path_ + "' DEFAULT CHARACTER SET BIG_5;\n";
     if (withSchema) {
-        script += readFile(PLUSITEM_SCHEMA_SQL) + "\n";
+        fs::copy_file(schemaTemplate(), path_);
+        if (!blank(extraSql)) {
+            runIsql("CONNECT '" + path_ + "';\n" + extraSql + "\nCOMMIT;\n", "-ch BIG_5");
+        }
+        return;
     }
-    script += extraSql + "\nCOMMIT;\n";
-    runIsql(script, "-ch BIG_5");
+    runIsql(
+        "CREATE DATABASE '" + path_ + "' DEFAULT CHARACTER SET BIG_5;\n" + extraSql + "\nCOMMIT;\n",
+        "-ch BIG_5");
 }
 
 TestDatabase::~TestDatabase() {
