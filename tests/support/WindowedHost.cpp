@@ -12,6 +12,8 @@
 //   other-process   one window that says it belongs to another process
 //   other-machine   one window of this process number on another machine
 //   none            no window at all
+//   no-x            no connection to any X server of its own (the display may not be there);
+//                   also prints "ShowDlg: <result>"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,9 +116,15 @@ int main(int argc, char** argv) {
     const auto pid = static_cast<std::uint32_t>(getpid());
     const std::string here = machineName();
 
-    Display x;
+    const bool noX = arrangement == "no-x";
+    std::optional<Display> display;
+    if (!noX) {
+        display.emplace();
+    }
     xcb_window_t expected = XCB_WINDOW_NONE;
-    if (arrangement == "one") {
+    if (noX) {
+        // nothing of its own on the screen
+    } else if (Display& x = *display; arrangement == "one") {
         expected = x.window(x.root(), pid, here, 10);
         x.focus(expected);
     } else if (arrangement == "focus-lower") {
@@ -139,7 +148,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown arrangement %s\n", argv[2]);
         return 2;
     }
-    x.sync();
+    if (display) {
+        display->sync();
+    }
     if (expected != XCB_WINDOW_NONE) {
         std::printf("expect %u\n", static_cast<unsigned>(expected));
     } else {
@@ -160,8 +171,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the plug-in lacks its exports\n");
         return 1;
     }
-    show();
+    const std::int32_t shown = show();
+    if (noX) {
+        std::printf("ShowDlg: %d\n", static_cast<int>(shown));
+    }
     std::printf("ITEM_ID: %s\n", newId());
-    x.clearActive();
+    if (display) {
+        display->clearActive();
+    }
     return 0;
 }

@@ -34,21 +34,103 @@ class HostTransientTest : public QObject {
 
     void dialogIsTheTransientOfTheActiveHostWindow_data() {
         QTest::addColumn<QString>("arrangement");
-        QTest::newRow("one window with the focus") << "one";
-        QTest::newRow("the focus on the lower of two") << "focus-lower";
-        QTest::newRow("the window manager's active window") << "wm-active";
-        QTest::newRow("inside a window manager's frame") << "framed";
-        QTest::newRow("the focused window is another process's") << "other-process";
-        QTest::newRow("the same process number on another machine") << "other-machine";
-        QTest::newRow("no window of its own") << "none";
+        // The host's environment: its Qt platform, and a Wayland display beside the X server.
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("wayland");
+        QTest::newRow("one window with the focus") << "one"
+                                                   << "xcb" << false;
+        QTest::newRow("the focus on the lower of two") << "focus-lower"
+                                                       << "xcb" << false;
+        QTest::newRow("the window manager's active window") << "wm-active"
+                                                            << "xcb" << false;
+        QTest::newRow("inside a window manager's frame") << "framed"
+                                                         << "xcb" << false;
+        QTest::newRow("the focused window is another process's") << "other-process"
+                                                                 << "xcb" << false;
+        QTest::newRow("the same process number on another machine") << "other-machine"
+                                                                    << "xcb" << false;
+        QTest::newRow("no window of its own") << "none"
+                                              << "xcb" << false;
+        // A Wayland session: the dialog is an X11 window all the same (through XWayland).
+        QTest::newRow("a Wayland display named beside X") << "one"
+                                                          << "" << true;
+        QTest::newRow("the host names the wayland platform") << "one"
+                                                             << "wayland" << true;
+    }
+
+    // With no display the dialog can use, ShowDlg returns 0 at once with one line on standard
+    // error, whatever the environment names; the host goes on.
+    void noUsableDisplayReturnsAtOnce_data() {
+        QTest::addColumn<QString>("display");  // "-": not set
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("no DISPLAY") << "-"
+                                    << "-"
+                                    << "-";
+        QTest::newRow("a dead DISPLAY") << ":4711"
+                                        << "-"
+                                        << "-";
+        QTest::newRow("a Wayland display and no DISPLAY") << "-"
+                                                          << "wayland-plusitem-none"
+                                                          << "-";
+        QTest::newRow("a dead DISPLAY beside a Wayland display") << ":4711"
+                                                                 << "wayland-plusitem-none"
+                                                                 << "-";
+        QTest::newRow("the wayland platform with no compositor") << "-"
+                                                                 << "wayland-plusitem-none"
+                                                                 << "wayland";
+    }
+    void noUsableDisplayReturnsAtOnce() {
+        QFETCH(QString, display);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(QString, platform);
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home_));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(config_->dir()));
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        const auto set = [&env](const char* name, const QString& value) {
+            if (value == "-") {
+                env.remove(name);
+            } else {
+                env.insert(name, value);
+            }
+        };
+        set("DISPLAY", display);
+        set("WAYLAND_DISPLAY", waylandDisplay);
+        set("QT_QPA_PLATFORM", platform);
+        host.setProcessEnvironment(env);
+        host.start(PLUSITEM_WINDOWED_HOST, {PLUSITEM_LIBRARY, "no-x"});
+        QVERIFY2(host.waitForStarted(), qPrintable(host.errorString()));
+        if (!host.waitForFinished(30000)) {
+            host.kill();
+            host.waitForFinished();
+            QFAIL("ShowDlg did not return");
+        }
+        const QString err = QString::fromUtf8(host.readAllStandardError()).trimmed();
+        QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0,
+                 qPrintable("the host did not go on: " + err));
+        const QString out = QString::fromUtf8(host.readAllStandardOutput());
+        QVERIFY2(out.contains("ShowDlg: 0"), qPrintable(out));
+        QVERIFY2(err.startsWith("Plus_item: ") && !err.contains('\n'), qPrintable(err));
     }
 
     void dialogIsTheTransientOfTheActiveHostWindow() {
         QFETCH(QString, arrangement);
+        QFETCH(QString, platform);
+        QFETCH(bool, wayland);
         QProcess host;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(home_));
-        env.insert("QT_QPA_PLATFORM", "xcb");
+        if (platform.isEmpty()) {
+            env.remove("QT_QPA_PLATFORM");
+        } else {
+            env.insert("QT_QPA_PLATFORM", platform);
+        }
+        if (wayland) {
+            env.insert("WAYLAND_DISPLAY", "wayland-plusitem-none");
+            env.insert("XDG_RUNTIME_DIR", QString::fromStdString(config_->dir()));
+        }
         // In the sanitizer build LeakSanitizer's tracer crashes at this host's exit (a plain host
         // that leaves the plug-in loaded); the plug-in's leaks are checked by the load cycles.
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");

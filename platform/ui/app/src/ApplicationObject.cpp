@@ -44,12 +44,17 @@ bool xServerReachable(const std::string& display) {
 
 }  // namespace
 
-std::string displayProblem() {
+bool headlessPlatform() {
     const std::string platform = env("QT_QPA_PLATFORM");
-    const bool xcb =
-        platform.rfind("xcb", 0) == 0 || (platform.empty() && env("WAYLAND_DISPLAY").empty());
-    if (!xcb) {
-        return {};  // offscreen, wayland, ...: Qt's own checks are not fatal to the host
+    return platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
+}
+
+// The dialog is an X11 window; in a Wayland session it runs through XWayland. Whatever else the
+// environment names (WAYLAND_DISPLAY, QT_QPA_PLATFORM=wayland), an application of our own uses
+// Qt's xcb platform, so that no display of any kind is a message and never an abort in Qt.
+std::string displayProblem() {
+    if (headlessPlatform()) {
+        return {};
     }
     const std::string display = env("DISPLAY");
     if (display.empty()) {
@@ -116,6 +121,12 @@ QApplication& ApplicationObject::ensure() {
         arg0_ = "host";
     }
     argv_[0] = arg0_.data();
+    argc_ = 1;
+    if (!headlessPlatform()) {
+        argv_[argc_++] = platformFlag_.data();
+        argv_[argc_++] = platformName_.data();
+    }
+    argv_[argc_] = nullptr;
     own_ = std::make_unique<QApplication>(argc_, argv_);
     // The library's own application lives on after its last dialog closes.
     own_->setQuitOnLastWindowClosed(false);

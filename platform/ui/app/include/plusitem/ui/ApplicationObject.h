@@ -35,12 +35,19 @@ class ApplicationObject {
     void freeApplication();
 
     std::string arg0_;
+    // Qt keeps the arguments it was given for the application's life: "-platform xcb" unless a
+    // headless platform was asked for.
+    std::string platformFlag_ = "-platform";
+    std::string platformName_ = "xcb";
     int argc_ = 1;
-    char* argv_[2] = {nullptr, nullptr};
+    char* argv_[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<QApplication> own_;
 };
 
 // Why Qt could not open its platform here, or an empty string when it can.
 std::string displayProblem();
+// Whether QT_QPA_PLATFORM asks for a platform without a display (offscreen, minimal): only then
+// does an application of the library's own not use the X server.
+bool headlessPlatform();
 
 }  // namespace plusitem::ui
