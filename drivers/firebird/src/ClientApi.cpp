@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "SignalDispositions.h"
+
 namespace plusitem::firebird {
 
 std::shared_ptr<const ClientApi> ClientApi::load(const std::string& vendorLib) {
@@ -10,7 +12,11 @@ std::shared_ptr<const ClientApi> ClientApi::load(const std::string& vendorLib) {
     }
     // Not RTLD_GLOBAL: the client's symbols stay out of the host's namespace. Never closed: the
     // embedded engine keeps threads and atexit handlers inside the library.
-    void* library = dlopen(vendorLib.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* library = nullptr;
+    {
+        const SignalDispositions hostsOwn;  // whatever its initialisers do
+        library = dlopen(vendorLib.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    }
     if (library == nullptr) {
         return nullptr;
     }

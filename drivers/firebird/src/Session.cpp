@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ErrorMapping.h"
+#include "SignalDispositions.h"
 
 namespace plusitem::firebird {
 
@@ -60,8 +61,11 @@ void Session::attach(const std::string& database, const std::string& user,
     dpb.addInt(isc_dpb_sql_dialect, dialect);
 
     ISC_STATUS_ARRAY status;
-    api_->isc_attach_database(status, 0, database.c_str(), &db_,
-                              static_cast<short>(dpb.bytes().size()), dpb.bytes().data());
+    {
+        const SignalDispositions hostsOwn;
+        api_->isc_attach_database(status, 0, database.c_str(), &db_,
+                                  static_cast<short>(dpb.bytes().size()), dpb.bytes().data());
+    }
     if (ErrorMapping::failed(status)) {
         db_ = 0;
         throw ErrorMapping::toError(*api_, status, Phase::Attach);
