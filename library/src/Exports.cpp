@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Plus_item.h"
@@ -31,8 +32,9 @@ __attribute__((destructor)) void unloadLibrary() {
 
 extern "C" int32_t ShowDlg(void) {
     try {
+        std::optional<plusitem::ui::ApplicationObject::DialogTurn> turn;
         try {
-            application.ensure();
+            turn.emplace(application);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 0;
@@ -46,6 +48,7 @@ extern "C" int32_t ShowDlg(void) {
         int result = 0;
         plusitem::ui::guarded([&] { result = form->showModal(); });
         plusitem::ui::guarded([&] { form.reset(); });
+        application.dialogClosed();
         return result == 1 ? -1 : 0;
     } catch (...) {
         return 0;

@@ -1,7 +1,8 @@
-// plusitem-windowed-host PLUGIN ARRANGEMENT: a host that is not a Qt program. It draws its own
-// top-level windows with plain xcb, arranged as ARRANGEMENT says, prints which of them the dialog
-// should be the transient of ("expect <window>" or "expect none"), runs the dialog through the
-// plug-in's exports and prints "ITEM_ID: <id>" once it returns.
+// plusitem-windowed-host PLUGIN ARRANGEMENT [OPTIONS]: a host that is not a Qt program. It draws
+// its own top-level windows with plain xcb, arranged as ARRANGEMENT says, prints which of them the
+// dialog should be the transient of ("expect <window>" or "expect none"), runs the dialog through
+// the plug-in's exports and prints "ITEM_ID: <id>" once it returns. The options and what they
+// print are HostHarness.h's.
 //
 //   one             one window of its own, holding the input focus
 //   focus-lower     two windows; the lower one holds the focus
@@ -11,6 +12,8 @@
 //                   frame holds the focus
 //   other-process   one window that says it belongs to another process
 //   other-machine   one window of this process number on another machine
+//   till            one large window of its own at the screen's corner, holding the input focus,
+//                   that counts the clicks and keys it is given
 //   none            no window at all
 //   no-x            no connection to any X server of its own (the display may not be there);
 //                   also prints "ShowDlg: <result>"
@@ -27,6 +30,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "HostHarness.h"
 
 namespace {
 
@@ -59,12 +64,14 @@ class Display {
 
     // A window with the given parent; pid and machine written as a toolkit writes them (none
     // when pid is 0).
-    xcb_window_t window(xcb_window_t parent, std::uint32_t pid, const std::string& machine, int x) {
+    xcb_window_t window(xcb_window_t parent, std::uint32_t pid, const std::string& machine, int x,
+                        std::uint16_t width = 300, std::uint16_t height = 200) {
         const xcb_window_t w = xcb_generate_id(c_);
-        const std::uint32_t values[] = {screen_->white_pixel};
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, parent, static_cast<int16_t>(x), 10, 300,
-                          200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
-                          XCB_CW_BACK_PIXEL, values);
+        const std::uint32_t values[] = {screen_->white_pixel,
+                                        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, parent, static_cast<int16_t>(x), 10, width,
+                          height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
         const char title[] = "till";
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(c_, "_NET_WM_NAME"),
                             atom(c_, "UTF8_STRING"), 8, sizeof title - 1, title);
@@ -99,6 +106,18 @@ class Display {
 
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
+    // The clicks and keys that came to the host's windows, all of them read.
+    int takeInput() {
+        sync();
+        int count = 0;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            const int type = e->response_type & 0x7F;
+            count += type == XCB_BUTTON_PRESS || type == XCB_KEY_PRESS ? 1 : 0;
+            std::free(e);
+        }
+        return count;
+    }
+
   private:
     xcb_connection_t* c_;
     xcb_screen_t* screen_;
@@ -108,10 +127,13 @@ class Display {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: plusitem-windowed-host PLUGIN ARRANGEMENT\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: plusitem-windowed-host PLUGIN ARRANGEMENT [OPTIONS]\n");
         return 2;
     }
+    namespace host = plusitem::test::host;
+    const host::Options options = host::parseOptions(argc, argv, 3);
+    host::setOwnSignals();
     const std::string arrangement = argv[2];
     const auto pid = static_cast<std::uint32_t>(getpid());
     const std::string here = machineName();
@@ -140,6 +162,9 @@ int main(int argc, char** argv) {
         const xcb_window_t frame = x.window(x.root(), 0, here, 10);
         expected = x.window(frame, pid, here, 0);
         x.focus(frame);
+    } else if (arrangement == "till") {
+        expected = x.window(x.root(), pid, here, 0, 1000, 700);
+        x.focus(expected);
     } else if (arrangement == "other-process") {
         x.focus(x.window(x.root(), static_cast<std::uint32_t>(getppid()), here, 10));
     } else if (arrangement == "other-machine") {
@@ -158,24 +183,37 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    void* plugin = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (plugin == nullptr) {
-        std::fprintf(stderr, "%s\n", dlerror());
-        return 1;
+    host::reportSignals(options, "start");
+    host::Plugin plugin(argv[1]);
+    host::reportSignals(options, "loaded");
+    std::int32_t shown = 0;
+    for (int n = 1; n <= options.dialogs; ++n) {
+        host::reportSignals(options, "before " + std::to_string(n));
+        shown = plugin.show();
+        host::reportSignals(options, "after " + std::to_string(n));
+        if (options.dialogs > 1 || options.showSignals || arrangement == "till") {
+            host::say(host::dialogLine(n, shown));
+        }
+        if (arrangement == "till") {
+            host::say("input " + std::to_string(display->takeInput()));
+        }
     }
-    using ShowDlg = std::int32_t (*)();
-    using GetNewID = const char* (*)();
-    auto show = reinterpret_cast<ShowDlg>(dlsym(plugin, "ShowDlg"));
-    auto newId = reinterpret_cast<GetNewID>(dlsym(plugin, "GetNewID"));
-    if (show == nullptr || newId == nullptr) {
-        std::fprintf(stderr, "the plug-in lacks its exports\n");
-        return 1;
+    if (options.thread) {
+        host::say("thread " + std::to_string(plugin.showFromThread()));
     }
-    const std::int32_t shown = show();
     if (noX) {
         std::printf("ShowDlg: %d\n", static_cast<int>(shown));
     }
-    std::printf("ITEM_ID: %s\n", newId());
+    std::printf("ITEM_ID: %s\n", plugin.newId());
+    std::fflush(stdout);
+    if (options.waitTerm) {
+        host::say("waiting");
+        for (;;) {
+            pause();
+        }
+    }
+    plugin.unload();
+    host::reportSignals(options, "unloaded");
     if (display) {
         display->clearActive();
     }

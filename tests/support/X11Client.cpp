@@ -117,4 +117,27 @@ void X11Client::sendDeleteWindow(xcb_window_t window) {
     xcb_flush(c_);
 }
 
+std::optional<X11Client::Rect> X11Client::geometry(xcb_window_t window) {
+    auto g = reply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    if (!g) {
+        return std::nullopt;
+    }
+    auto at = reply(xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
+    if (!at) {
+        return std::nullopt;
+    }
+    return Rect{at->dst_x, at->dst_y, g->width, g->height};
+}
+
+void X11Client::focus(xcb_window_t window) {
+    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+}
+
+xcb_window_t X11Client::focused() {
+    auto r = reply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    return r ? r->focus : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
 }  // namespace plusitem::test

@@ -33,6 +33,19 @@ class X11Client {
     // The window manager's close command: WM_PROTOCOLS / WM_DELETE_WINDOW.
     void sendDeleteWindow(xcb_window_t window);
 
+    // Where a window lies on the screen (root coordinates); none when it is gone.
+    struct Rect {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool contains(int px, int py) const {
+            return px >= x && py >= y && px < x + width && py < y + height;
+        }
+    };
+    std::optional<Rect> geometry(xcb_window_t window);
+    // The keyboard focus put on a window, as a window manager puts it on a click.
+    void focus(xcb_window_t window);
+    // The window that holds the keyboard focus.
+    xcb_window_t focused();
+
   private:
     std::optional<xcb_window_t> findWindow(xcb_window_t parent, const std::string& title, int depth,
                                            const std::vector<xcb_window_t>& passedOver);

@@ -42,7 +42,10 @@ void XInput::key(Sym sym, std::initializer_list<Sym> modifiers) {
 }
 
 void XInput::click(const QWidget* widget, QPoint local) {
-    const QPoint at = widget->mapToGlobal(local);
+    clickAt(widget->mapToGlobal(local));
+}
+
+void XInput::clickAt(QPoint at) {
     XTestFakeMotionEvent(x(display_), -1, at.x(), at.y(), CurrentTime);
     XTestFakeButtonEvent(x(display_), 1, True, CurrentTime);
     XTestFakeButtonEvent(x(display_), 1, False, CurrentTime);

@@ -30,6 +30,8 @@ class XInput {
     // A left click at a point of a widget (its centre by default), then what it caused.
     void click(const QWidget* widget, QPoint local);
     void click(const QWidget* widget);
+    // A left click at a point of the screen, whoever's window lies there.
+    void clickAt(QPoint global);
     // The events reach the X server, and Qt has had its time with what came back.
     void settle();
 

@@ -7,6 +7,7 @@
 int runWindowInputTest(int argc, char** argv);
 int runHostTransientTest(int argc, char** argv);
 int runTwoTillsTest(int argc, char** argv);
+int runGuestHostTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     }
     if (plusitem::test::classSelected("TwoTillsTest")) {
         failures += runTwoTillsTest(argc, argv);
+    }
+    if (plusitem::test::classSelected("GuestHostTest")) {
+        failures += runGuestHostTest(argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QPixmapCache>
+#include <QThread>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -104,9 +106,48 @@ void ApplicationObject::freeApplication() {
     }
 }
 
+namespace {
+
+QApplication& onItsThread(QApplication& app) {
+    if (app.thread() != QThread::currentThread()) {
+        throw std::runtime_error(
+            "Plus_item: ShowDlg was called on another thread than the one that runs the "
+            "application's windows; it runs on that thread only");
+    }
+    return app;
+}
+
+}  // namespace
+
+ApplicationObject::DialogTurn::DialogTurn(ApplicationObject& object) : object_(object) {
+    if (object_.dialogRunning_.exchange(true)) {
+        throw std::runtime_error(
+            "Plus_item: a dialog of the plug-in is running already; ShowDlg returns at once");
+    }
+    try {
+        object_.ensure();
+    } catch (...) {
+        object_.dialogRunning_ = false;
+        throw;
+    }
+}
+
+ApplicationObject::DialogTurn::~DialogTurn() {
+    object_.dialogRunning_ = false;
+}
+
+void ApplicationObject::dialogClosed() {
+    // The style keeps pixmaps of what it drew, keyed by the palette, which is new with each
+    // dialog: in an application of our own they would pile up to the cache's limit (10 MB), a
+    // dialog at a time. A Qt host's cache is the host's, bounded by the limit it chose.
+    if (own_) {
+        QPixmapCache::clear();
+    }
+}
+
 QApplication& ApplicationObject::ensure() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return *app;
+        return onItsThread(*app);
     }
     if (QCoreApplication::instance() != nullptr) {
         throw std::runtime_error(

@@ -44,8 +44,9 @@ class Lookup {
         }
     }
 
-    std::optional<std::uint32_t> active(const std::vector<std::uint32_t>& passedOver) {
-        std::vector<TopLevel> own;  // bottom to top
+    // The process's viewable top-level windows but those in passedOver, bottom to top.
+    std::vector<TopLevel> ownWindows(const std::vector<std::uint32_t>& passedOver) {
+        std::vector<TopLevel> found;
         for (const xcb_window_t frame : children(root_)) {
             if (!viewable(frame)) {
                 continue;
@@ -53,9 +54,14 @@ class Lookup {
             const xcb_window_t client = clientIn(frame, 2);
             if (client != XCB_WINDOW_NONE && ours(client) &&
                 std::find(passedOver.begin(), passedOver.end(), client) == passedOver.end()) {
-                own.push_back({frame, client});
+                found.push_back({frame, client});
             }
         }
+        return found;
+    }
+
+    std::optional<std::uint32_t> active(const std::vector<std::uint32_t>& passedOver) {
+        const std::vector<TopLevel> own = ownWindows(passedOver);
         if (own.empty()) {
             return std::nullopt;
         }
@@ -179,13 +185,30 @@ class Lookup {
 
 }  // namespace
 
-std::optional<std::uint32_t> HostWindow::active(const std::vector<std::uint32_t>& passedOver) {
+xcb_connection_t* HostWindow::connection() {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr) {
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+std::optional<std::uint32_t> HostWindow::active(const std::vector<std::uint32_t>& passedOver) {
+    xcb_connection_t* c = connection();
+    if (c == nullptr) {
         return std::nullopt;
     }
-    return Lookup(x11->connection()).active(passedOver);
+    return Lookup(c).active(passedOver);
+}
+
+std::vector<std::uint32_t> HostWindow::all(const std::vector<std::uint32_t>& passedOver) {
+    xcb_connection_t* c = connection();
+    if (c == nullptr) {
+        return {};
+    }
+    std::vector<std::uint32_t> clients;
+    for (const TopLevel& t : Lookup(c).ownWindows(passedOver)) {
+        clients.push_back(t.client);
+    }
+    return clients;
 }
 
 }  // namespace plusitem::ui

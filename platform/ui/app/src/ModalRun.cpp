@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "plusitem/ui/ErrorGuard.h"
+#include "plusitem/ui/HostInputShield.h"
 #include "plusitem/ui/HostWindow.h"
 
 namespace plusitem::ui {
@@ -93,6 +94,8 @@ int ModalRun::exec(QWidget& window) {
 
     std::optional<HostTransient> transient;
     transient.emplace(window);
+    std::optional<HostInputShield> shield;
+    shield.emplace(window);
     // Application-modal: every other window of the thread takes no input but keeps repainting.
     window.setWindowModality(Qt::ApplicationModal);
     QCoreApplication::instance()->installEventFilter(this);
@@ -128,6 +131,7 @@ int ModalRun::exec(QWidget& window) {
         previouslyActive = nullptr;
     }
     window.hide();
+    shield.reset();
     transient.reset();
     if (previouslyActive) {
         previouslyActive->activateWindow();

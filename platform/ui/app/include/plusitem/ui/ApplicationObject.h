@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -27,9 +28,27 @@ class ApplicationObject {
     ApplicationObject& operator=(const ApplicationObject&) = delete;
 
     // The running application; throws std::runtime_error with the reason when Qt cannot start
-    // (no display), instead of letting Qt abort the host.
+    // (no display), instead of letting Qt abort the host, and when called on a thread other than
+    // the application's (its windows and timers belong to that thread alone).
     QApplication& ensure();
+
+    // The one dialog of the library that may run: taken for a dialog's life, refused (with
+    // std::runtime_error and the reason) while another one runs, whoever calls, and on a thread
+    // that cannot run it. A host whose loop goes on during the dialog (a GLib host, a Qt host's
+    // timers) may call again from inside it.
+    class DialogTurn {
+      public:
+        explicit DialogTurn(ApplicationObject& object);
+        ~DialogTurn();
+        DialogTurn(const DialogTurn&) = delete;
+        DialogTurn& operator=(const DialogTurn&) = delete;
+
+      private:
+        ApplicationObject& object_;
+    };
     bool ownsApplication() const { return own_ != nullptr; }
+    // After each dialog: what the application of our own keeps only for the dialog is let go.
+    void dialogClosed();
 
   private:
     void freeApplication();
@@ -42,6 +61,7 @@ class ApplicationObject {
     int argc_ = 1;
     char* argv_[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<QApplication> own_;
+    std::atomic<bool> dialogRunning_{false};
 };
 
 // Why Qt could not open its platform here, or an empty string when it can.

@@ -1,0 +1,321 @@
+// Hosts of the three kinds a till may be (a plain xcb program, a GTK 3 program, a Qt Widgets
+// program) run the dialog through the plug-in, and the plug-in leaves each of them as it found
+// it: its signal dispositions, its windows' input, its thread, its memory and its look.
+// HostHarness.h says what the hosts print.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "TestSupport.h"
+#include "X11Client.h"
+#include "XInput.h"
+
+using plusitem::test::TestConfig;
+using plusitem::test::TestDatabase;
+using plusitem::test::X11Client;
+using plusitem::test::XInput;
+
+namespace {
+
+constexpr char kTitle[] = "加減項目";
+
+// One host program, its output read line by line, its dialogs closed as a user closes them.
+class HostProcess {
+  public:
+    HostProcess(const QString& kind, const std::string& home, const std::string& runtime,
+                QStringList options) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+        env.insert("NO_AT_BRIDGE", "1");  // GTK without the accessibility bus
+        // A host of its own that leaves the sanitizers' run-time to the plug-in: LeakSanitizer's
+        // tracer fails at its exit; the plug-in's leaks are checked by the load cycles.
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        env.remove("QT_QPA_PLATFORM");
+        process_.setProcessEnvironment(env);
+        QString program;
+        QStringList args{PLUSITEM_LIBRARY};
+        if (kind == "xcb") {
+            program = PLUSITEM_WINDOWED_HOST;
+            args << "till";
+        } else if (kind == "gtk") {
+            program = PLUSITEM_GTK_HOST;
+        } else {
+            program = PLUSITEM_QT_HOST;
+        }
+        // PLUSITEM_TEST_HOST_WRAPPER runs the host under a tool (heaptrack, valgrind, ...).
+        if (const QString wrapper = env.value("PLUSITEM_TEST_HOST_WRAPPER"); !wrapper.isEmpty()) {
+            args.prepend(program);
+            program = wrapper;
+        }
+        process_.start(program, args + options);
+    }
+
+    ~HostProcess() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    // The next line that starts with prefix, the lines before it kept in seen(); empty after
+    // the time-out or the host's end.
+    QString waitLine(const QString& prefix, int ms = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            while (process_.canReadLine()) {
+                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+                seen_ << line;
+                if (line.startsWith(prefix)) {
+                    return line;
+                }
+            }
+            if (clock.elapsed() > ms || process_.state() == QProcess::NotRunning) {
+                return {};
+            }
+            process_.waitForReadyRead(100);
+        }
+    }
+
+    // A dialog not seen before, as the X server shows it.
+    std::optional<xcb_window_t> waitDialog(X11Client& x, int ms = 30000) {
+        const auto w = x.waitForWindow(kTitle, std::chrono::milliseconds(ms), dialogs_);
+        if (w) {
+            dialogs_.push_back(*w);
+        }
+        return w;
+    }
+
+    // Closed with the window manager's close command, asked again until the host says it
+    // returned.
+    QString closeDialog(X11Client& x, xcb_window_t dialog, int n) {
+        const QString expected = "dialog " + QString::number(n) + " ";
+        for (int i = 0; i < 30; ++i) {
+            x.sendDeleteWindow(dialog);
+            if (const QString line = waitLine(expected, 1000); !line.isEmpty()) {
+                return line;
+            }
+        }
+        return {};
+    }
+
+    bool endedBySignal(int signal, int ms) {
+        if (!process_.waitForFinished(ms)) {
+            return false;
+        }
+        return process_.exitStatus() == QProcess::CrashExit && process_.exitCode() == signal;
+    }
+    bool endsNormally(int ms) {
+        return process_.waitForFinished(ms) && process_.exitStatus() == QProcess::NormalExit &&
+               process_.exitCode() == 0;
+    }
+    qint64 pid() const { return process_.processId(); }
+    const QStringList& seen() const { return seen_; }
+    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+  private:
+    QProcess process_;
+    QStringList seen_;
+    std::vector<xcb_window_t> dialogs_;
+};
+
+void addHosts() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("plain xcb") << "xcb";
+    QTest::newRow("GTK 3") << "gtk";
+    QTest::newRow("Qt Widgets") << "qt";
+}
+
+// The signals the C library keeps for itself (thread cancellation, set*id: 32 and 33) come with
+// the first thread and are nobody's to set; the rest must be the host's.
+quint64 hostBits(const QString& hex) {
+    return hex.toULongLong(nullptr, 16) & ~((quint64{1} << 31) | (quint64{1} << 32));
+}
+
+}  // namespace
+
+class GuestHostTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>(
+            "guest-host", "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('A01', 'x');");
+        config_ = std::make_unique<TestConfig>("guest-host");
+        config_->writeStandard(db_->path());
+        home_ = config_->dir() + "/xdg";
+        std::filesystem::create_directories(home_ + "/Borland");
+        std::ofstream(home_ + "/Borland/DBExpress.conf")
+            << "[DBExpress]\nConnection Registry File=" << config_->dir()
+            << "/dbxconnections.ini\nDriver Registry File=" << config_->dir()
+            << "/dbxdrivers.ini\n";
+        runtime_ = config_->dir() + "/run";
+        std::filesystem::create_directories(runtime_);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+    }
+
+    // Every signal's disposition (handled, ignored, default) is the host's own before the plug-in
+    // is loaded, after each dialog and after unloading; SIGTERM then ends the host as it would
+    // without the plug-in.
+    void signalDispositionsStayTheHosts_data() { addHosts(); }
+    void signalDispositionsStayTheHosts() {
+        QFETCH(QString, kind);
+        HostProcess host(kind, home_, runtime_, {"--signals", "--dialogs", "2", "--wait-term"});
+        X11Client x;
+        for (int n = 1; n <= 2; ++n) {
+            const auto dialog = host.waitDialog(x);
+            QVERIFY2(dialog, qPrintable(host.errors()));
+            QVERIFY(!host.closeDialog(x, *dialog, n).isEmpty());
+        }
+        QVERIFY2(!host.waitLine("waiting").isEmpty(), qPrintable(host.errors()));
+        const QRegularExpression line("^signals (.+) ([0-9a-f]{16}) ([0-9a-f]{16})$");
+        QString startIgnored, startCaught;
+        int compared = 0;
+        for (const QString& l : host.seen()) {
+            const auto m = line.match(l);
+            if (!m.hasMatch()) {
+                continue;
+            }
+            if (m.captured(1) == "start") {
+                startIgnored = m.captured(2);
+                startCaught = m.captured(3);
+                QVERIFY2(hostBits(startIgnored) & (1u << (SIGINT - 1)), "the host ignores SIGINT");
+                QVERIFY2(hostBits(startCaught) & (1u << (SIGUSR1 - 1)), "the host handles SIGUSR1");
+                continue;
+            }
+            QCOMPARE(hostBits(m.captured(2)), hostBits(startIgnored));
+            QCOMPARE(hostBits(m.captured(3)), hostBits(startCaught));
+            ++compared;
+        }
+        QCOMPARE(compared, 5);  // loaded, before and after each of two dialogs
+        ::kill(static_cast<pid_t>(host.pid()), SIGTERM);
+        QVERIFY2(host.endedBySignal(SIGTERM, 5000), "SIGTERM did not end the host");
+    }
+
+    // A host whose loop goes on during the dialog calls ShowDlg again from its timer: the call
+    // returns 0 at once and no second dialog shows.
+    void nestedCallReturnsAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("GTK 3") << "gtk";
+        QTest::newRow("Qt Widgets") << "qt";
+    }
+    void nestedCallReturnsAtOnce() {
+        QFETCH(QString, kind);
+        HostProcess host(kind, home_, runtime_, {"--nested"});
+        X11Client x;
+        const auto dialog = host.waitDialog(x);
+        QVERIFY2(dialog, qPrintable(host.errors()));
+        QCOMPARE(host.waitLine("nested", 10000), QStringLiteral("nested 0"));
+        QVERIFY2(!host.waitDialog(x, 1000), "a second dialog showed");
+        QVERIFY(!host.closeDialog(x, *dialog, 1).isEmpty());
+        QVERIFY(!host.waitLine("ITEM_ID:").isEmpty());
+        QVERIFY(host.endsNormally(10000));
+        QVERIFY2(host.errors().contains("Plus_item: a dialog of the plug-in is running already"),
+                 "no reason given");
+    }
+
+    // A click and keys on the host's window while the dialog runs (the keys once with the
+    // pointer over the host's window, once with the keyboard focus put on it) act neither during
+    // the dialog nor after it.
+    void hostWindowsTakeNoInput_data() { addHosts(); }
+    void hostWindowsTakeNoInput() {
+        QFETCH(QString, kind);
+        HostProcess host(kind, home_, runtime_, {});
+        X11Client x;
+        XInput input;
+        QVERIFY(input.usable());
+        const auto dialog = host.waitDialog(x);
+        QVERIFY2(dialog, qPrintable(host.errors()));
+        QTest::qWait(500);  // the dialog has taken the focus
+        const auto till = x.waitForWindow("till", std::chrono::seconds(5));
+        QVERIFY(till);
+        const auto tillAt = x.geometry(*till);
+        const auto dialogAt = x.geometry(*dialog);
+        QVERIFY(tillAt && dialogAt);
+        QPoint free;
+        for (const QPoint corner :
+             {QPoint(tillAt->x + 20, tillAt->y + 20),
+              QPoint(tillAt->x + tillAt->width - 20, tillAt->y + 20),
+              QPoint(tillAt->x + 20, tillAt->y + tillAt->height - 20),
+              QPoint(tillAt->x + tillAt->width - 20, tillAt->y + tillAt->height - 20)}) {
+            if (!dialogAt->contains(corner.x(), corner.y())) {
+                free = corner;
+            }
+        }
+        QVERIFY2(!free.isNull(), "the dialog covers the host's window");
+        input.clickAt(free);
+        input.key(XK_space);
+        input.key(XK_Return);
+        x.focus(*till);  // as a window manager does on a click
+        QTest::qWait(300);
+        input.key(XK_space);
+        input.key(XK_Return);
+        QTest::qWait(300);
+        QVERIFY(!host.closeDialog(x, *dialog, 1).isEmpty());
+        QCOMPARE(host.waitLine("input"), QStringLiteral("input 0"));
+        QVERIFY(host.endsNormally(10000));
+    }
+
+    // ShowDlg from a thread of the host's own, other than the one the dialogs run on, returns 0
+    // within seconds with one line on standard error.
+    void otherThreadReturnsAtOnce_data() { addHosts(); }
+    void otherThreadReturnsAtOnce() {
+        QFETCH(QString, kind);
+        HostProcess host(kind, home_, runtime_, {"--thread"});
+        X11Client x;
+        const auto dialog = host.waitDialog(x);
+        QVERIFY2(dialog, qPrintable(host.errors()));
+        QVERIFY(!host.closeDialog(x, *dialog, 1).isEmpty());
+        QCOMPARE(host.waitLine("thread", 10000), QStringLiteral("thread 0"));
+        QVERIFY2(!host.waitDialog(x, 300), "a dialog showed on the other thread");
+        QVERIFY(host.endsNormally(10000));
+        QVERIFY2(host.errors().contains("Plus_item: ShowDlg was called on another thread"),
+                 "no reason given");
+    }
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // Sixty dialogs in a row in a host without Qt: resident memory grows by less than 1 MB after
+    // the first. (A Qt host's pixmap cache is its own, and grows to the limit the host gave it.)
+    void memoryStaysFlat_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain xcb") << "xcb";
+        QTest::newRow("GTK 3") << "gtk";
+    }
+    void memoryStaysFlat() {
+        QFETCH(QString, kind);
+        constexpr int dialogs = 60;
+        HostProcess host(kind, home_, runtime_, {"--dialogs", QString::number(dialogs)});
+        X11Client x;
+        qint64 first = 0, last = 0;
+        for (int n = 1; n <= dialogs; ++n) {
+            const auto dialog = host.waitDialog(x);
+            QVERIFY2(dialog, qPrintable(host.errors()));
+            const QString line = host.closeDialog(x, *dialog, n);
+            QVERIFY(!line.isEmpty());
+            const qint64 rss = line.section(' ', 4, 4).toLongLong();
+            (n == 1 ? first : last) = rss;
+        }
+        qInfo("%s: %lld kB after the first dialog, %lld kB after the %dth", qPrintable(kind), first,
+              last, dialogs);
+        QVERIFY2(last - first < 1024, qPrintable(QString::number(last - first) + " kB more"));
+        QVERIFY(host.endsNormally(10000));
+    }
+#endif
+
+  private:
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<TestConfig> config_;
+    std::string home_;
+    std::string runtime_;
+};
+
+int runGuestHostTest(int argc, char** argv) {
+    GuestHostTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "GuestHostTest.moc"
