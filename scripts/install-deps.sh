@@ -10,7 +10,7 @@ packages=(
   libgtest-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
-  libxcb1-dev libx11-dev libxtst-dev
+  libxcb1-dev libx11-dev libxtst-dev libgtk-3-dev
   xvfb xauth x11-utils imagemagick
   fonts-noto-cjk fonts-liberation2
   locales iproute2
