@@ -1,4 +1,4 @@
-# Warnings and optional sanitizers for every target of the project.
+# Warnings, hardening and optional sanitizers for every target of the project.
 option(PLUSITEM_WERROR "Treat warnings as errors" OFF)
 option(PLUSITEM_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(PLUSITEM_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
@@ -17,6 +17,15 @@ function(plusitem_compiler_options target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND unity)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  # Hardened as Debian builds its own packages (dpkg-buildflags): glibc's checked string and
+  # memory functions, which need the optimiser (glibc warns at -O0) and bypass the sanitizers'
+  # interceptors; and relocations made read-only once all are bound at load time, as a host's
+  # RTLD_NOW asks for anyway.
+  if(NOT PLUSITEM_ASAN AND NOT PLUSITEM_FUZZ)
+    target_compile_definitions(
+      ${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+  endif()
+  target_link_options(${target} PRIVATE LINKER:-z,relro LINKER:-z,now)
   if(PLUSITEM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

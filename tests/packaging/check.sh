@@ -3,14 +3,16 @@
 #
 #   check.sh install BUILD SOURCE CLOSE_WINDOW VERSION
 #     `cmake --install` into a fresh prefix; the layout, no run paths, every dependency found;
-#     the guide's example host built with the CMake package and with pkg-config, each run.
+#     the guide's example host built with the CMake package and with pkg-config, each run, and
+#     its Python lines run.
 #   check.sh deb BUILD SOURCE CLOSE_WINDOW VERSION
 #     `cpack -G DEB`; the package's files, dependencies and lintian's verdict; the guide's example
-#     host built against the unpacked package and run with its plug-in.
+#     host built against the unpacked package and run with its plug-in, and its Python lines run.
 #
 # A run opens the dialog over a fresh embedded demo database with the example configuration
-# files beside the host, closes it with the window manager's close command, and expects the host
-# to print the first item's ID. Each check has an X server of its own.
+# files beside the host (for Python, named by a per-user settings file of the run's own), closes
+# it with the window manager's close command, and expects the host to print the first item's ID.
+# Each check has an X server of its own.
 set -euo pipefail
 mode=${1:?mode} build=${2:?build} source=${3:?source} close_window=${4:?tool} version=${5:?version}
 multiarch=$(gcc -print-multiarch)
@@ -44,31 +46,58 @@ check_binary() {
   if grep -qF -e "$build" -e "$source" <<<"$deps"; then fail "$1 links from the build tree"; fi
 }
 
-# run_host HOST SQL_FOLDER EXAMPLES_FOLDER: the dialog over a fresh database, closed by the
-# window manager's close command; the host must print the first item's ID.
-run_host() {
-  local host=$1 sql=$2 examples=$3
-  local dir db
-  dir=$(dirname "$host")
-  db=$dir/shop.fdb
+# demo_database FOLDER SQL_FOLDER EXAMPLES_FOLDER: a fresh demo database in the folder, with the
+# example configuration files beside it naming it.
+demo_database() {
+  local dir=$1 sql=$2 examples=$3
+  local db=$dir/shop.fdb
   { echo "CREATE DATABASE '$db' DEFAULT CHARACTER SET BIG_5;"; cat "$sql/schema.sql" "$sql/demo-data.sql"; } \
     >"$dir/create.sql"
   isql-fb -q -b -ch UTF8 -i "$dir/create.sql"
   cp "$examples/dbxconnections.ini" "$examples/dbxdrivers.ini" "$dir/"
   sed -i "s|^Database=.*|Database=$db|" "$dir/dbxconnections.ini"
+}
+
+# show_dialog EXPECTED COMMAND...: the command's dialog, closed by the window manager's close
+# command; the command must print EXPECTED.
+show_dialog() {
+  local expected=$1
+  shift
   "$close_window" "加減項目" 60 &
   local closer=$!
   local out
   local status=0
   out=$(timeout 120 env ${sanitizer_preload:+LD_PRELOAD="$sanitizer_preload"} \
-    ${sanitizer_preload:+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"} "$host") || status=$?
+    ${sanitizer_preload:+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"} "$@") || status=$?
   if ((status != 0)); then
     kill "$closer" 2>/dev/null || true
-    fail "$host ended with status $status: $out"
+    fail "$* ended with status $status: $out"
   fi
-  wait "$closer" || fail "the dialog of $host did not show"
-  [[ $out == "ITEM_ID: A01" ]] || fail "$host printed '$out', not 'ITEM_ID: A01'"
-  echo "$host: $out"
+  wait "$closer" || fail "the dialog of $* did not show"
+  [[ $out == "$expected" ]] || fail "$* printed '$out', not '$expected'"
+  echo "$*: $out"
+}
+
+# run_host HOST SQL_FOLDER EXAMPLES_FOLDER: the host's dialog over a fresh database; the host must
+# print the first item's ID.
+run_host() {
+  demo_database "$(dirname "$1")" "$2" "$3"
+  show_dialog "ITEM_ID: A01" "$1"
+}
+
+# run_python GUIDE FOLDER PLUGIN SQL_FOLDER EXAMPLES_FOLDER: the guide's Python lines, loading the
+# given plug-in instead of the one they name. The program is the interpreter, so the configuration
+# files are found through a per-user settings file; the lines print the first item's ID.
+run_python() {
+  local dir=$2 plugin=$3
+  mkdir -p "$dir/config/Borland"
+  example plus-item-demo.py "$1" >"$dir/guide.py"
+  sed 's|"/usr/lib/[^"]*/libPlus_item\.so"|"'"$plugin"'"|' "$dir/guide.py" >"$dir/demo.py"
+  grep -qF "\"$plugin\"" "$dir/demo.py" || fail "no plug-in path in the guide's Python lines"
+  demo_database "$dir" "$4" "$5"
+  printf '[DBExpress]\nConnection Registry File=%s\nDriver Registry File=%s\n' \
+    "$dir/dbxconnections.ini" "$dir/dbxdrivers.ini" >"$dir/config/Borland/DBExpress.conf"
+  show_dialog "A01" env XDG_CONFIG_HOME="$dir/config" python3 "$dir/demo.py"
 }
 
 # build_with_cmake GUIDE FOLDER PREFIX_PATH: the guide's host and CMakeLists.txt, built.
@@ -76,7 +105,9 @@ build_with_cmake() {
   mkdir -p "$2"
   example plus-item-demo.c "$1" >"$2/plus-item-demo.c"
   example CMakeLists.txt "$1" >"$2/CMakeLists.txt"
-  cmake -S "$2" -B "$2/build" -DCMAKE_PREFIX_PATH="$3" >"$2/configure.log" ||
+  # Strict ISO C: a host developer's warning flags must find nothing to say about the example.
+  cmake -S "$2" -B "$2/build" -DCMAKE_PREFIX_PATH="$3" \
+    -DCMAKE_C_FLAGS="-std=c99 -Wall -Wextra -pedantic -Werror" >"$2/configure.log" ||
     fail "configuring the example host: $(cat "$2/configure.log")"
   cmake --build "$2/build" >"$2/build.log" || fail "building the example host: $(cat "$2/build.log")"
 }
@@ -145,6 +176,8 @@ $versions"
   (cd "$work/pc-host" && bash -e build.sh) || fail "building the example host with pkg-config"
   run_host "$work/pc-host/plus-item-demo" "$prefix/share/plus-item/sql" \
     "$prefix/share/doc/plus-item/examples"
+  run_python "$guide" "$work/python-host" "$plugins/libPlus_item.so" "$prefix/share/plus-item/sql" \
+    "$prefix/share/doc/plus-item/examples"
   ;;
 deb)
   (cd "$build" && cpack -G DEB -B "$work/cpack" >"$work/cpack.log") ||
@@ -180,11 +213,26 @@ deb)
   build_with_cmake "$root/usr/share/doc/plus-item/INTEGRATING.md" "$work/deb-host" "$root/usr"
   run_host "$work/deb-host/build/plus-item-demo" "$root/usr/share/plus-item/sql" \
     "$root/usr/share/doc/plus-item/examples"
+  run_python "$root/usr/share/doc/plus-item/INTEGRATING.md" "$work/python-host" \
+    "$root/usr/lib/$multiarch/plus-item/libPlus_item.so" "$root/usr/share/plus-item/sql" \
+    "$root/usr/share/doc/plus-item/examples"
 
-  verdict=$(lintian --tag-display-limit 0 "$deb" 2>&1) || true
+  # With the informational tags: the hardening ones (no fortified functions, no immediate
+  # binding, ...) are only those.
+  verdict=$(lintian -I --tag-display-limit 0 "$deb" 2>&1) || true
   echo "lintian:"
   echo "${verdict:-(nothing to report)}"
   if grep -q '^E: ' <<<"$verdict"; then fail "lintian reports errors"; fi
+  hardening=$(grep -E '^[A-Z]: [^:]+: hardening-' <<<"$verdict") || true
+  # glibc's fortified functions need the optimiser and are off with the sanitizers (see
+  # cmake/CompilerOptions.cmake): a package from such a build is for testing only.
+  cache=$build/CMakeCache.txt
+  if grep -qiE '^PLUSITEM_(ASAN|FUZZ):BOOL=(ON|TRUE|YES|1)$' "$cache" ||
+      ! grep -qE '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$cache"; then
+    hardening=$(grep -v ': hardening-no-fortify-functions ' <<<"$hardening") || true
+  fi
+  [[ -z $hardening ]] || fail "binaries not hardened:
+$hardening"
   ;;
 *) fail "unknown mode $mode" ;;
 esac
