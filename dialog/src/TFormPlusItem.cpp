@@ -14,6 +14,8 @@
 #include "plusitem/ui/DataGrid.h"
 #include "plusitem/ui/ErrorGuard.h"
 #include "plusitem/ui/Fonts.h"
+#include "plusitem/ui/Look.h"
+#include "plusitem/ui/LookInheritance.h"
 #include "plusitem/ui/NavigatorBar.h"
 #include "plusitem/ui/PlainPanel.h"
 #include "plusitem/ui/QueuedTab.h"
@@ -61,12 +63,14 @@ TFormPlusItem::~TFormPlusItem() {
 }
 
 void TFormPlusItem::createControls() {
-    client_ = new FormClient;
+    // Made inside the frame, so that it never takes the application's font or palette, not even
+    // for a moment (a host's style sheet would keep what it had then).
+    client_ = new FormClient(this);
     client_->setObjectName("FormPlusItemClient");
     client_->setAutoFillBackground(true);
-    QPalette pal = client_->palette();
+    QPalette pal = ui::Look::palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    client_->setPalette(pal);
+    ui::LookInheritance::setPalette(*client_, pal);
 
     bsSkinPanel1 = new ui::PlainPanel(client_);
     bsSkinPanel1->setObjectName("bsSkinPanel1");

@@ -23,6 +23,8 @@
 #include "plusitem/dialog/TFormPlusItem.h"
 #include "plusitem/ui/CaptionButton.h"
 #include "plusitem/ui/CloseButton.h"
+#include "plusitem/ui/ConfirmBox.h"
+#include "plusitem/ui/ConflictBox.h"
 #include "plusitem/ui/Look.h"
 #include "plusitem/ui/PlainPanel.h"
 #include "plusitem/ui/StatusPanel.h"
@@ -209,6 +211,99 @@ class DialogWindowTest : public QObject {
             QCOMPARE(client.pixelColor(776, 39), plusitem::ui::Look::shadow());
             QCOMPARE(client.pixelColor(400, 430), plusitem::ui::Look::buttonFace());
         });
+    }
+
+    // A Qt host's application font, palette and style sheet stay out of the dialog and its
+    // boxes: every widget has the same font, colours and place as under an application that sets
+    // none, and the windows' pixels are the same.
+    void looksTheSameWhateverTheHostsLook_data() {
+        QTest::addColumn<QString>("font");  // empty: the application's own
+        QTest::addColumn<bool>("palette");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("application font") << "Liberation Serif,15" << false << "";
+        QTest::newRow("application palette") << "" << true << "";
+        QTest::newRow("a rule for another kind of widget")
+            << "" << false << "QMainWindow { margin: 3px; }";
+        QTest::newRow("a rule for buttons") << "" << false << "QPushButton { color: red; }";
+        QTest::newRow("all three")
+            << "Liberation Serif,15" << true << "QPushButton { color: red; }";
+    }
+    void looksTheSameWhateverTheHostsLook() {
+        QFETCH(QString, font);
+        QFETCH(bool, palette);
+        QFETCH(QString, sheet);
+        // Each widget of a window as a line, and the window's pixels.
+        using Look = std::pair<QStringList, QImage>;
+        const auto look = [](QWidget& window) {
+            window.show();
+            (void)QTest::qWaitForWindowExposed(&window);
+            QStringList widgets;
+            for (const QWidget* w : window.findChildren<QWidget*>()) {
+                const QPalette& p = w->palette();
+                widgets << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                               .arg(w->metaObject()->className(), w->objectName(),
+                                    QFontInfo(w->font()).family(),
+                                    QString::number(QFontInfo(w->font()).pixelSize()))
+                               .arg(QVariant(w->geometry()).toString(),
+                                    p.color(QPalette::Button).name() +
+                                        p.color(QPalette::Base).name() +
+                                        p.color(QPalette::Text).name() +
+                                        p.color(QPalette::ButtonText).name());
+            }
+            widgets.sort();  // Qt may make a scroll area's parts in another order
+            return Look{widgets, window.grab().toImage()};
+        };
+        const auto looks = [&] {
+            std::vector<Look> all;
+            Dialog d("host-look");
+            all.push_back(look(*d.form));
+            plusitem::ui::ConfirmBox error(
+                QStringLiteral("錯誤"), QStringLiteral("資料庫無法連線。"),
+                plusitem::ui::ConfirmBox::Icon::Critical, {QStringLiteral("OK")});
+            all.push_back(look(error));
+            plusitem::ui::ConflictBox::Content c;
+            c.message = "Record not found or changed by another user";
+            c.reasonText = big5("這筆資料在您載入之後已被其他使用者修改。");
+            c.lines = {{big5("項目代號"), "B", "B", "B"},
+                       {big5("項目名稱"), big5("運費"), big5("運費"), big5("外送運費")}};
+            plusitem::ui::ConflictBox conflict(c);
+            all.push_back(look(conflict));
+            return all;
+        };
+        const std::vector<Look> own = looks();
+
+        const QFont appFont = QApplication::font();
+        const QPalette appPalette = QApplication::palette();
+        if (!font.isEmpty()) {
+            QApplication::setFont(QFont(font.section(',', 0, 0), font.section(',', 1).toInt()));
+        }
+        if (palette) {
+            QPalette colours = appPalette;
+            colours.setColor(QPalette::Window, QColor(40, 40, 90));
+            colours.setColor(QPalette::Base, QColor(255, 255, 200));
+            colours.setColor(QPalette::Button, QColor(90, 40, 40));
+            colours.setColor(QPalette::Text, QColor(0, 90, 0));
+            colours.setColor(QPalette::ButtonText, QColor(200, 0, 0));
+            QApplication::setPalette(colours);
+        }
+        qApp->setStyleSheet(sheet);
+        const auto restore = qScopeGuard([&] {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(appFont);
+            QApplication::setPalette(appPalette);
+        });
+        const std::vector<Look> hosted = looks();
+
+        for (std::size_t window = 0; window < own.size(); ++window) {
+            const QStringList& a = own[window].first;
+            const QStringList& b = hosted[window].first;
+            QCOMPARE(b.size(), a.size());
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                QCOMPARE(b[i], a[i]);
+            }
+            QVERIFY2(hosted[window].second == own[window].second,
+                     qPrintable(QString("the pixels of window %1 differ").arg(window)));
+        }
     }
 
     void layout_data() {

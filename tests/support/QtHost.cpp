@@ -1,8 +1,8 @@
-// plusitem-qt-host PLUGIN [OPTIONS] [--styled]: a Qt Widgets host. One window with one large
-// "open" button; the dialogs run from the host's event loop. With --styled the host sets its own
-// application font, palette and style sheet first, as a till program may. Clicks on the button
-// and keys on the window are counted as the host's input. Other options and the output are
-// HostHarness.h's.
+// plusitem-qt-host PLUGIN [OPTIONS] [--styled | --font --palette --sheet]: a Qt Widgets host. One
+// window with one large "open" button; the dialogs run from the host's event loop. With --styled
+// the host sets its own application font, palette and style sheet first, as a till program may.
+// Clicks on the button and keys on the window are counted as the host's input. Other options and
+// the output are HostHarness.h's.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -41,14 +41,20 @@ void drainEvents() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: plusitem-qt-host PLUGIN [OPTIONS] [--styled]\n");
+        std::fprintf(
+            stderr,
+            "usage: plusitem-qt-host PLUGIN [OPTIONS] [--styled | --font --palette --sheet]\n");
         return 2;
     }
     std::vector<char*> args(argv, argv + argc);
-    bool styled = false;
+    // --styled sets all three; --font, --palette, --sheet one each.
+    bool font = false, palette = false, sheet = false;
     for (auto it = args.begin() + 2; it != args.end();) {
-        if (std::string(*it) == "--styled") {
-            styled = true;
+        const std::string a = *it;
+        if (a == "--styled" || a == "--font" || a == "--palette" || a == "--sheet") {
+            font = font || a == "--styled" || a == "--font";
+            palette = palette || a == "--styled" || a == "--palette";
+            sheet = sheet || a == "--styled" || a == "--sheet";
             it = args.erase(it);
         } else {
             ++it;
@@ -57,13 +63,17 @@ int main(int argc, char** argv) {
     const host::Options options = host::parseOptions(static_cast<int>(args.size()), args.data(), 2);
     QApplication app(argc, argv);
     host::setOwnSignals();
-    if (styled) {
+    if (font) {
         QApplication::setFont(QFont("Liberation Serif", 15));
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::Window, QColor(40, 40, 90));
-        palette.setColor(QPalette::Base, QColor(255, 255, 200));
-        palette.setColor(QPalette::Button, QColor(90, 40, 40));
-        QApplication::setPalette(palette);
+    }
+    if (palette) {
+        QPalette colours = QApplication::palette();
+        colours.setColor(QPalette::Window, QColor(40, 40, 90));
+        colours.setColor(QPalette::Base, QColor(255, 255, 200));
+        colours.setColor(QPalette::Button, QColor(90, 40, 40));
+        QApplication::setPalette(colours);
+    }
+    if (sheet) {
         app.setStyleSheet("QPushButton { color: red; }");
     }
     QPushButton open("open");

@@ -4,6 +4,7 @@
 // HostHarness.h says what the hosts print.
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QtTest>
 #include <csignal>
 #include <filesystem>
@@ -275,6 +276,28 @@ class GuestHostTest : public QObject {
         QVERIFY(host.endsNormally(10000));
         QVERIFY2(host.errors().contains("Plus_item: ShowDlg was called on another thread"),
                  "no reason given");
+    }
+
+    // A Qt host with its own application font, palette and style sheet shows the dialog exactly
+    // as a host without Qt does, pixel for pixel, on the X server.
+    void qtHostsLookStaysOut() {
+        const auto shot = [this](const QStringList& how) {
+            HostProcess host(how.first(), home_, runtime_, how.mid(1));
+            X11Client x;
+            const auto dialog = host.waitDialog(x);
+            if (!dialog) {
+                return QImage();
+            }
+            QTest::qWait(700);  // drawn and settled
+            const QImage image = QGuiApplication::primaryScreen()->grabWindow(*dialog).toImage();
+            host.closeDialog(x, *dialog, 1);
+            return image;
+        };
+        const QImage plain = shot({"xcb"});
+        const QImage styled = shot({"qt", "--styled"});
+        QVERIFY(!plain.isNull() && !styled.isNull());
+        QCOMPARE(styled.size(), plain.size());
+        QVERIFY2(styled == plain, "the dialog looks different in the styled Qt host");
     }
 
 #if !defined(__SANITIZE_ADDRESS__)

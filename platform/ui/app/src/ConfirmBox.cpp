@@ -13,6 +13,7 @@
 #include "plusitem/ui/ConfirmLayout.h"
 #include "plusitem/ui/Fonts.h"
 #include "plusitem/ui/FrameMetrics.h"
+#include "plusitem/ui/LookInheritance.h"
 
 namespace plusitem::ui {
 
@@ -29,7 +30,9 @@ ConfirmBox::ConfirmBox(const QString& title, const QString& text, Icon icon,
     setShowPlacement(ShowPlacement::ScreenCentre);
     setWindowModality(Qt::ApplicationModal);
 
-    auto* client = new QWidget;
+    // Made inside the frame, so that it never takes the application's font or palette, not even
+    // for a moment (a style sheet would keep what it had then).
+    auto* client = new QWidget(this);
     client->setFont(Fonts::confirmation());
     icon_ = new QLabel(client);
     text_ = new QLabel(text, client);
@@ -49,6 +52,9 @@ ConfirmBox::ConfirmBox(const QString& title, const QString& text, Icon icon,
         buttons_.first()->setDefault(true);
     }
     setClientWidget(client);
+    // The sizes follow the texts' fonts: ours, also where a host's style sheet polished a child
+    // with another.
+    LookInheritance::reapply(*this);
     layOut();
     if (!buttons_.isEmpty()) {
         buttons_.first()->setFocus();

@@ -15,6 +15,8 @@
 
 #include "plusitem/ui/Cp950Text.h"
 #include "plusitem/ui/Fonts.h"
+#include "plusitem/ui/Look.h"
+#include "plusitem/ui/LookInheritance.h"
 
 namespace plusitem::ui {
 
@@ -40,7 +42,9 @@ ConflictBox::ConflictBox(const Content& content, QWidget* parent) : SkinFrame(pa
     setShowPlacement(ShowPlacement::ScreenCentre);
     setWindowModality(Qt::ApplicationModal);
 
-    auto* client = new QWidget;
+    // Made inside the frame, so that it never takes the application's font or palette, not even
+    // for a moment (a style sheet would keep what it had then).
+    auto* client = new QWidget(this);
     client->setFont(Fonts::window());
     // The reason in the cashier's words first; the engine's own message below it, smaller, for
     // whoever supports the shop: whole and selectable, so it can be copied.
@@ -55,18 +59,22 @@ ConflictBox::ConflictBox(const Content& content, QWidget* parent) : SkinFrame(pa
     secondary.setPointSizeF(secondary.pointSizeF() - 1.5);
     message_->setFont(secondary);
     // Grey, between the text and the ground: secondary, yet easy to read.
-    QPalette muted = message_->palette();
+    QPalette muted = Look::palette();
     const QColor text = muted.color(QPalette::WindowText);
     const QColor ground = muted.color(QPalette::Window);
     muted.setColor(QPalette::WindowText, QColor((text.red() * 3 + ground.red() * 2) / 5,
                                                 (text.green() * 3 + ground.green() * 2) / 5,
                                                 (text.blue() * 3 + ground.blue() * 2) / 5));
-    message_->setPalette(muted);
+    LookInheritance::setPalette(*message_, muted);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message_->setFocusPolicy(Qt::ClickFocus);  // Tab goes from the table to the buttons
     message_->setCursor(Qt::IBeamCursor);
 
     table_ = new QTableView(client);
+    // The headers are Qt's own parts, which a host's style sheet gives the application's font
+    // when it polishes them: they measure their titles in ours from the start.
+    table_->horizontalHeader()->setFont(Fonts::window());
+    table_->verticalHeader()->setFont(Fonts::window());
     model_ = new QStandardItemModel(0, 3, table_);
     table_->setModel(model_);
     table_->setAccessibleName(windowTitle());
@@ -101,6 +109,9 @@ ConflictBox::ConflictBox(const Content& content, QWidget* parent) : SkinFrame(pa
     QWidget::setTabOrder(takeDatabase_, goBack_);
 
     setClientWidget(client);
+    // The sizes follow the texts' fonts: ours, also where a host's style sheet polished a child
+    // with another.
+    LookInheritance::reapply(*this);
     layOut();
     goBack_->setFocus();
 }

@@ -11,8 +11,10 @@
 
 #include "plusitem/ui/CaptionBar.h"
 #include "plusitem/ui/EdgeDrag.h"
+#include "plusitem/ui/Fonts.h"
 #include "plusitem/ui/FrameMetrics.h"
 #include "plusitem/ui/Look.h"
+#include "plusitem/ui/LookInheritance.h"
 #include "plusitem/ui/MinimizedDock.h"
 #include "plusitem/ui/Placement.h"
 
@@ -20,10 +22,13 @@ namespace plusitem::ui {
 
 using Kind = CaptionButton::Kind;
 
-SkinFrame::SkinFrame(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), caption_(new CaptionBar(this)) {
-    setMouseTracking(true);
+SkinFrame::SkinFrame(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    // Our look before any child: a child polished under a host's style sheet keeps the palette
+    // and font its parent had then.
     setPalette(Look::palette());
+    setFont(Fonts::window());
+    caption_ = new CaptionBar(this);
+    setMouseTracking(true);
     setAutoFillBackground(false);
     connect(caption_, &CaptionBar::buttonClicked, this, &SkinFrame::onCaptionButton);
     connect(caption_, &CaptionBar::menuRequested, this, &SkinFrame::showWindowMenu);
@@ -83,7 +88,18 @@ QSize SkinFrame::minimumFrameSize() const {
 void SkinFrame::setVisible(bool visible) {
     if (visible && !isVisible())
         placeOnShow();
+    // A host's style sheet reaches every widget of the application; its rules for buttons would
+    // colour the text of our boxes' buttons. Ours, on the window itself, come first.
+    if (visible && !qApp->styleSheet().isEmpty() && styleSheet().isEmpty()) {
+        const QPalette& p = palette();
+        setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: %2; }")
+                .arg(p.color(QPalette::Active, QPalette::ButtonText).name(),
+                     p.color(QPalette::Disabled, QPalette::ButtonText).name()));
+    }
     QWidget::setVisible(visible);
+    if (visible)
+        LookInheritance::reapply(*this);  // everything is polished now
 }
 
 void SkinFrame::placeOnShow() {
@@ -302,7 +318,8 @@ void SkinFrame::resizeEvent(QResizeEvent*) {
 }
 
 void SkinFrame::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange)
+    if ((event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange) &&
+        caption_ != nullptr)
         caption_->update();
     QWidget::changeEvent(event);
 }
