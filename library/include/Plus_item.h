@@ -1,7 +1,9 @@
 /* Plus_item: the plus/minus item maintenance dialog, for hosts written in any language.
 
-   Load libPlus_item.so (dlopen) and resolve the three functions by name. Call them on the thread
-   that owns the host's windows; the library takes no locks, so calls never overlap.
+   Load libPlus_item.so (dlopen) and resolve the three functions by name. Call ShowDlg on the
+   thread that owns the host's windows; from another thread, or while a dialog of the library is
+   running (a GLib or Qt host's timer calling again), it returns 0 at once with one line on
+   standard error.
 
    ShowDlg    runs the dialog modally over the database named by section Tovrel of the host's
               dbxconnections.ini and returns when the user has closed it. The result is a truth
@@ -15,11 +17,11 @@
               The text belongs to the library and stays valid until the next dialog closes or the
               library is unloaded; copy it to keep it longer.
 
-   Qt hosts: the library uses the host's QApplication and changes none of its settings; while the
-   dialog runs, the host's Qt windows take no mouse or keyboard input but go on repainting.
-   Hosts without Qt: the library creates its own application object when ShowDlg is first called
-   and frees it when the library is unloaded. Such a host's own windows are not Qt's, so the
-   library cannot block their input while the dialog runs.
+   While the dialog runs, the host's own windows, whatever toolkit drew them, take no mouse or
+   keyboard input but go on repainting as far as the host's loop runs. The library leaves the
+   host's signal dispositions, and a Qt host's application settings (font, palette, style sheet),
+   as they are. Hosts without Qt: the library creates its own application object when ShowDlg is
+   first called and frees it when the library is unloaded.
 
    docs/INTEGRATING.md (installed in share/doc/plus-item/) tells the whole story: installing,
    loading, the configuration files, building with the CMake package or pkg-config. */
