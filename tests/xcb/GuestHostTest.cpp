@@ -300,7 +300,6 @@ class GuestHostTest : public QObject {
         QVERIFY2(styled == plain, "the dialog looks different in the styled Qt host");
     }
 
-#if !defined(__SANITIZE_ADDRESS__)
     // Sixty dialogs in a row in a host without Qt: resident memory grows by less than 1 MB after
     // the first. (A Qt host's pixmap cache is its own, and grows to the limit the host gave it.)
     void memoryStaysFlat_data() {
@@ -309,6 +308,9 @@ class GuestHostTest : public QObject {
         QTest::newRow("GTK 3") << "gtk";
     }
     void memoryStaysFlat() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("resident memory says little under AddressSanitizer");
+#endif
         QFETCH(QString, kind);
         constexpr int dialogs = 60;
         HostProcess host(kind, home_, runtime_, {"--dialogs", QString::number(dialogs)});
@@ -327,7 +329,6 @@ class GuestHostTest : public QObject {
         QVERIFY2(last - first < 1024, qPrintable(QString::number(last - first) + " kB more"));
         QVERIFY(host.endsNormally(10000));
     }
-#endif
 
   private:
     std::unique_ptr<TestDatabase> db_;
