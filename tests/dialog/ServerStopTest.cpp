@@ -174,6 +174,51 @@ class ServerStopTest : public QObject {
         }
     }
 
+    // The server freezes (its process stopped, the connection left open) while a post runs:
+    // with Request Timeout=3 the post is broken off after the bound instead of waiting for
+    // ever, the user is told so, and the change stays pending as typed.
+    void serverFreezesWhileThePostRuns() {
+        ServerDatabase db("srvfreeze");
+        const ServerSettings s = serverSettings();
+        TestConfig config("srvfreeze");
+        config.writeStandard(db.connectString(), "Request Timeout=3\n", s.user, s.password);
+        {
+            DirectLink setup(db.connectString(), s.user, s.password);
+            setup.exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('B', 'bee')");
+        }
+        BoxCatcher boxes;
+        double postSeconds = -1;
+        int pendingAfterPost = -1;
+        std::string remarkAfterPost;
+        const DialogRun run = runLikeShowDlg(config, [&](TFormPlusItem& f) {
+            auto& d = f.data();
+            d.CDS_PlusItem.First();
+            d.CDS_PlusItem.Edit();
+            d.CDS_PlusItemITEM_REMARK.setAsString("mine");
+            {
+                const FrozenServer frozen(recordedPid());
+                const auto start = Clock::now();
+                f.bsSkinDBNavigator1->button(NavigatorButton::Post)->click();
+                postSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            }
+            remarkAfterPost = d.CDS_PlusItemITEM_REMARK.asString();
+            pendingAfterPost = d.CDS_PlusItem.changeCount();
+        });
+        qInfo("post returned after %.3f s; boxes: %s", postSeconds,
+              qPrintable(boxes.errors.join(" | ")));
+        QVERIFY(run.created);
+        QVERIFY2(postSeconds >= 3 && postSeconds < 3 + 3 + 1,
+                 qPrintable(QString::number(postSeconds)));
+        QVERIFY(!boxes.errors.isEmpty());
+        // The error box ends every message with its full stop, as for any other.
+        QCOMPARE(boxes.errors.first(),
+                 QStringLiteral("資料庫在 3 秒內沒有回應，已中斷連線。尚未存檔的修改仍保留。."));
+        QCOMPARE(QString::fromStdString(remarkAfterPost), QStringLiteral("mine"));
+        QCOMPARE(pendingAfterPost, 1);
+        QCOMPARE(visibleDialog(), nullptr);
+        QCOMPARE(QString::fromStdString(rows(db.connectString())), QStringLiteral("B bee -"));
+    }
+
     void serverDiesWhileThePostWaitsOnALock() {
         ServerDatabase db("srvstop");
         const ServerSettings s = serverSettings();

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <iconv.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -191,6 +192,26 @@ ServerDatabase::ServerDatabase(const std::string& name) {
 ServerDatabase::~ServerDatabase() {
     std::error_code ec;
     fs::remove_all(fs::path(path_).parent_path(), ec);
+}
+
+int serverPid() {
+    const char* file = std::getenv("PLUSITEM_FB_SERVER_PIDFILE");
+    int pid = 0;
+    if (file != nullptr) {
+        std::ifstream(file) >> pid;
+    }
+    return pid;
+}
+
+FrozenServer::FrozenServer(int pid) : pid_(pid) {
+    if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0) {
+        throw std::runtime_error("cannot stop the test server (process " + std::to_string(pid_) +
+                                 ")");
+    }
+}
+
+FrozenServer::~FrozenServer() {
+    ::kill(pid_, SIGCONT);
 }
 
 std::string ServerDatabase::connectString() const {

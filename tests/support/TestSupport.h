@@ -45,6 +45,23 @@ struct ServerSettings {
 };
 ServerSettings serverSettings();
 
+// The test server's process, as the test command records it (PLUSITEM_FB_SERVER_PIDFILE); 0 when
+// it is not known.
+int serverPid();
+
+// The test server stopped (SIGSTOP) as a frozen machine or a dead switch leaves it, its
+// connections open, for this object's life; it goes on (SIGCONT) whatever happens.
+class FrozenServer {
+  public:
+    explicit FrozenServer(int pid);
+    ~FrozenServer();
+    FrozenServer(const FrozenServer&) = delete;
+    FrozenServer& operator=(const FrozenServer&) = delete;
+
+  private:
+    int pid_;
+};
+
 // A database created through the server, in a folder the server's user can write.
 class ServerDatabase {
   public:

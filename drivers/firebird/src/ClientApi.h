@@ -31,7 +31,8 @@ namespace plusitem::firebird {
     X(isc_put_segment)                  \
     X(isc_close_blob)                   \
     X(isc_cancel_blob)                  \
-    X(fb_interpret)
+    X(fb_interpret)                     \
+    X(fb_cancel_operation)
 
 struct ClientApi {
 #define PLUSITEM_FB_MEMBER(name) decltype(&::name) name = nullptr;

@@ -21,9 +21,15 @@ class FbConnection : public db::DriverConnection {
     }
     void disconnect() override { session_->detach(); }
 
-    void beginTransaction(db::Isolation isolation) override { session_->begin(isolation); }
-    void commit() override { session_->commit(); }
-    void rollback() override { session_->rollback(); }
+    void beginTransaction(db::Isolation isolation) override {
+        session_->watch().run(0, [&] { session_->begin(isolation); });
+    }
+    void commit() override {
+        session_->watch().run(0, [&] { session_->commit(); });
+    }
+    void rollback() override {
+        session_->watch().run(0, [&] { session_->rollback(); });
+    }
 
     std::unique_ptr<db::DriverStatement> prepare(const std::string& sql) override;
 

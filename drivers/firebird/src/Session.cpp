@@ -37,6 +37,22 @@ class ParameterBlock {
     std::string bytes_;
 };
 
+// Connection Timeout's seconds, when it is a whole number above 0.
+std::optional<int> connectTimeout(const std::optional<std::string>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    std::size_t end = 0;
+    try {
+        const int seconds = std::stoi(*text, &end);
+        if (seconds > 0 && text->find_first_not_of(" \t", end) == std::string::npos) {
+            return seconds;
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void Session::attach(const std::string& database, const std::string& user,
@@ -59,6 +75,13 @@ void Session::attach(const std::string& database, const std::string& user,
     }
     const int dialect = options.sqlDialect.value_or(SQL_DIALECT_V6);
     dpb.addInt(isc_dpb_sql_dialect, dialect);
+    // The connect has no attachment to cancel yet: the client bounds it itself, by Connection
+    // Timeout when given, else by Request Timeout.
+    const int bound = options.requestTimeout.value_or(0);
+    if (const int connect = connectTimeout(options.connectionTimeout).value_or(bound);
+        connect > 0) {
+        dpb.addInt(isc_dpb_connect_timeout, connect);
+    }
 
     ISC_STATUS_ARRAY status;
     {
@@ -71,6 +94,7 @@ void Session::attach(const std::string& database, const std::string& user,
         throw ErrorMapping::toError(*api_, status, Phase::Attach);
     }
     ++attachment_;
+    watch_.setBound(bound);
     dialect_ = dialect;
     isolation_ = options.isolation;
     waitOnLocks_ = options.waitOnLocks.value_or(true);
@@ -82,13 +106,22 @@ void Session::detach() {
     if (!attached()) {
         return;
     }
-    endAll();
-    ISC_STATUS_ARRAY status;
-    api_->isc_detach_database(status, &db_);
-    if (ErrorMapping::failed(status)) {
+    // Bounded as every call: a frozen server never keeps a closing dialog.
+    try {
+        watch_.run(0, [this] {
+            endAll();
+            ISC_STATUS_ARRAY status;
+            api_->isc_detach_database(status, &db_);
+            if (ErrorMapping::failed(status)) {
+                throw ErrorMapping::toError(*api_, status, Phase::Work);
+            }
+        });
+    } catch (...) {
         db_ = 0;  // a lost connection cannot be detached again; its handle is of no more use
-        throw ErrorMapping::toError(*api_, status, Phase::Work);
+        watch_.setBound(0);
+        throw;
     }
+    watch_.setBound(0);  // no thread stays behind a closed connection
 }
 
 void Session::detachQuietly() noexcept {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CallWatch.h"
 #include "ClientApi.h"
 #include "Transaction.h"
 #include "plusitem/db/Driver.h"
@@ -18,7 +19,8 @@ namespace plusitem::firebird {
 // dangling handle.
 class Session {
   public:
-    explicit Session(std::shared_ptr<const ClientApi> api) : api_(std::move(api)) {}
+    explicit Session(std::shared_ptr<const ClientApi> api)
+        : api_(std::move(api)), watch_(*api_, &db_) {}
     ~Session() { detachQuietly(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -37,6 +39,10 @@ class Session {
     int dialect() const { return dialect_; }
     db::Isolation isolation() const { return isolation_; }
     bool trimChar() const { return trimChar_; }
+    // The bound on every call to the server (Request Timeout).
+    CallWatch& watch() { return watch_; }
+    // What a write may wait on a row lock on top of that bound, in seconds.
+    int lockWait() const { return waitOnLocks_ ? lockTimeout_.value_or(0) : 0; }
 
     // A transaction of the driver's own (a short one for one statement).
     std::shared_ptr<Transaction> startTransaction(db::Isolation isolation, Access access);
@@ -71,6 +77,7 @@ class Session {
     std::vector<std::shared_ptr<Transaction>> explicit_;
     std::vector<std::weak_ptr<Transaction>> own_;
     std::shared_ptr<Transaction> read_;
+    CallWatch watch_;  // last: its thread ends before anything it may use goes
 };
 
 }  // namespace plusitem::firebird

@@ -117,6 +117,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Tovrel]\nDriverName=Interbase\nDatabase=x\nLock Timeout=1.5\n", "",
                     "SQLConnection1: Lock Timeout must be a whole number of seconds from 0 to "
                     "3600, not '1.5'"},
+        FailureCase{"RequestTimeoutNotANumber",
+                    "[Tovrel]\nDriverName=Interbase\nDatabase=x\nRequest Timeout=half\n", "",
+                    "SQLConnection1: Request Timeout must be a whole number of seconds from 0 "
+                    "to 3600, not 'half'"},
+        FailureCase{"RequestTimeoutOverAnHour",
+                    "[Tovrel]\nDriverName=Interbase\nDatabase=x\nRequest Timeout=7200\n", "",
+                    "SQLConnection1: Request Timeout must be a whole number of seconds from 0 "
+                    "to 3600, not '7200'"},
+        // 資料庫在 3 秒內沒有回應，已中斷連線。尚未存檔的修改仍保留。
+        FailureCase{
+            "CallBrokenOffAfterTheBound", "[Tovrel]\nDriverName=Interbase\nDatabase=fail:26:3\n",
+            "",
+            "\xB8\xEA\xAE\xC6\xAE\x77\xA6\x62\x20\x33\x20\xAC\xED\xA4\xBA\xA8\x53\xA6\xB3"
+            "\xA6\x5E\xC0\xB3\xA1\x41\xA4\x77\xA4\xA4\xC2\x5F\xB3\x73\xBD\x75\xA1\x43\xA9\x7C"
+            "\xA5\xBC\xA6\x73\xC0\xC9\xAA\xBA\xAD\xD7\xA7\xEF\xA4\xB4\xAB\x4F\xAF\x64\xA1\x43"},
         FailureCase{"LockTimeoutHuge",
                     "[Tovrel]\nDriverName=Interbase\nDatabase=x\nLock Timeout=99999999999\n", "",
                     "SQLConnection1: Lock Timeout must be a whole number of seconds from 0 to "
@@ -282,6 +297,26 @@ INSTANTIATE_TEST_SUITE_P(Values, LockTimeoutRule,
                                          LockTimeoutCase{"LOCK TIMEOUT= 30 ", 30},
                                          LockTimeoutCase{"Lock Timeout=0", 0},
                                          LockTimeoutCase{"Lock Timeout=3600", 3600}));
+
+// Request Timeout: thirty seconds unless the section says otherwise, 0 for no bound.
+class RequestTimeoutRule : public testing::TestWithParam<LockTimeoutCase> {};
+
+TEST_P(RequestTimeoutRule, ThirtySecondsUnlessTheSectionSaysOtherwise) {
+    TestConfig config("cfg");
+    config.writeDrivers(kStubDrivers);
+    const char* line = GetParam().line;
+    config.writeConnections(std::string("[Tovrel]\nDriverName=Interbase\nDatabase=x\n") +
+                            (line != nullptr ? std::string(line) + "\n" : ""));
+    SqlConnection c("SQLConnection1", "Tovrel", config.locator());
+    c.open();
+    EXPECT_EQ(stub().options.requestTimeout, GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RequestTimeoutRule,
+                         testing::Values(LockTimeoutCase{nullptr, 30},
+                                         LockTimeoutCase{"Request Timeout=3", 3},
+                                         LockTimeoutCase{"request timeout= 0 ", 0},
+                                         LockTimeoutCase{"Request Timeout=3600", 3600}));
 
 struct IsolationCase {
     const char* value;

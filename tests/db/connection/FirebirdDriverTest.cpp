@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -250,6 +251,93 @@ TEST(FirebirdDriver, RowsAffectedOutsideATransactionAreCommittedAtOnce) {
         EXPECT_EQ(link.exec(step.sql), step.affected) << step.sql;
         EXPECT_EQ(countOf(other, "PLUS_ITEM"), step.rowsAfter) << step.sql;
     }
+}
+
+// --- A bound on every call (Request Timeout).
+
+// A write that waits on a row another holds is bounded by Lock Timeout as before: the bound on a
+// request counts on top of it, so the wait ends as a lock refusal, not as a broken-off call.
+TEST(FirebirdDriverRequestBound, ALockWaitCountsOnTopOfIt) {
+    TestDatabase db("lockontop", "INSERT INTO PLUS_ITEM (ITEM_ID, ITEM_NAME) VALUES ('A', 'x');");
+    DirectLink holder(db.path());
+    holder.hold("UPDATE PLUS_ITEM SET ITEM_NAME = 'h' WHERE ITEM_ID = 'A'");
+    DriverOptions o = options();
+    o.waitOnLocks = true;
+    o.lockTimeout = 3;
+    o.requestTimeout = 1;
+    Link link(db.path(), o);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        link.exec("UPDATE PLUS_ITEM SET ITEM_NAME = 'm' WHERE ITEM_ID = 'A'");
+        FAIL() << "the held row was written";
+    } catch (const DriverError& e) {
+        EXPECT_NE(e.code(), db::driver_code::TimedOut) << e.what();
+        EXPECT_EQ(e.refusal(), db::Refusal::Locked) << e.what();
+    }
+    // Longer than the bound alone (the engine ends a lock wait within its last second).
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+// The server frozen under an open connection (SIGSTOP, as a dead switch leaves it): a call is
+// broken off once the bound has passed (cancel raised, then aborted 2 s later) and fails as a
+// time-out instead of waiting for ever; the connection is gone then, and the next call fails at
+// once. Its own ctest entry: nothing else may use the server meanwhile.
+TEST(ServerFreeze, ACallIsBrokenOffAfterTheBound) {
+    REQUIRE_SERVER();
+    const int pid = plusitem::test::serverPid();
+    if (pid <= 0) {
+        GTEST_SKIP() << "the test server's process is not known: set PLUSITEM_FB_SERVER_PIDFILE";
+    }
+    ServerDatabase db("freeze");
+    DriverOptions o = options();
+    o.requestTimeout = 3;
+    Link link(db.connectString(), o, plusitem::test::serverSettings().password);
+    auto statement = link.connection->prepare("SELECT COUNT(*) FROM PLUS_ITEM");
+    using Clock = std::chrono::steady_clock;
+    Clock::duration waited{};
+    {
+        const plusitem::test::FrozenServer frozen(pid);
+        const auto start = Clock::now();
+        try {
+            // The client defers the open to the first fetch, which waits for the answer.
+            auto cursor = statement->open({});
+            std::vector<Value> row;
+            cursor->fetch(row);
+            FAIL() << "a frozen server answered";
+        } catch (const DriverError& e) {
+            EXPECT_EQ(e.code(), db::driver_code::TimedOut) << e.what();
+            EXPECT_EQ(e.serverMessage(), "3");
+        }
+        waited = Clock::now() - start;
+    }
+    EXPECT_GE(waited, std::chrono::seconds(3));
+    EXPECT_LE(waited, std::chrono::seconds(3 + 3));
+    const auto start = Clock::now();
+    EXPECT_THROW(link.rows("SELECT COUNT(*) FROM PLUS_ITEM"), DriverError);
+    EXPECT_LE(Clock::now() - start, std::chrono::seconds(3));
+}
+
+// With the server frozen, a connect ends after Connection Timeout instead of waiting for ever.
+TEST(ServerFreeze, AConnectIsBoundedByConnectionTimeout) {
+    REQUIRE_SERVER();
+    const int pid = plusitem::test::serverPid();
+    if (pid <= 0) {
+        GTEST_SKIP() << "the test server's process is not known: set PLUSITEM_FB_SERVER_PIDFILE";
+    }
+    ServerDatabase db("freezeconnect");
+    DriverOptions o = options();
+    o.connectionTimeout = "2";
+    o.requestTimeout = 30;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration waited{};
+    {
+        const plusitem::test::FrozenServer frozen(pid);
+        const auto start = Clock::now();
+        EXPECT_THROW(Link(db.connectString(), o, plusitem::test::serverSettings().password),
+                     DriverError);
+        waited = Clock::now() - start;
+    }
+    EXPECT_LE(waited, std::chrono::seconds(2 + 3));
 }
 
 // --- Errors: code and the server's whole text.

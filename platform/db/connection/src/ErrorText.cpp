@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "plusitem/db/Driver.h"
+
 namespace plusitem::db {
 
 namespace {
@@ -44,6 +46,13 @@ std::string driverCodeText(int code) {
 
 std::string composeDriverError(int code, const std::string& serverMessage,
                                const std::string& previousError) {
+    if (code == driver_code::TimedOut) {
+        // 資料庫在 %1 秒內沒有回應，已中斷連線。尚未存檔的修改仍保留。
+        return "\xB8\xEA\xAE\xC6\xAE\x77\xA6\x62\x20" + serverMessage +
+               "\x20\xAC\xED\xA4\xBA\xA8\x53\xA6\xB3\xA6\x5E\xC0\xB3\xA1\x41\xA4\x77\xA4\xA4\xC2"
+               "\x5F\xB3\x73\xBD\x75\xA1\x43\xA9\x7C\xA5\xBC\xA6\x73\xC0\xC9\xAA\xBA\xAD\xD7\xA7"
+               "\xEF\xA4\xB4\xAB\x4F\xAF\x64\xA1\x43";
+    }
     const std::string codeText = driverCodeText(code);
     const std::string first = codeText.empty() ? "" : "dbExpress Error: " + codeText;
     const std::string second = serverMessage.empty() ? "" : "SQL Server Error: " + serverMessage;

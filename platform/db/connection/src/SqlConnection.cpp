@@ -34,23 +34,33 @@ std::optional<int> wholeNumber(const Parameters& p, const std::string& key) {
     return static_cast<int>(n);
 }
 
-constexpr int DefaultLockTimeout = 10;    // seconds
-constexpr int LongestLockTimeout = 3600;  // an hour: anything longer is a frozen dialog
+constexpr int LongestTimeout = 3600;  // an hour: anything longer is a frozen dialog
 
-// How long a write waits for a row another user holds. A bad value is refused before anything
-// connects, so a mistyped setting never turns into an endless wait.
-int lockTimeout(const Parameters& p, const std::string& component) {
-    const auto v = p.find("Lock Timeout");
+// Seconds from 0 to an hour under key, or byDefault without it. A bad value is refused before
+// anything connects, so a mistyped setting never turns into an endless wait.
+int seconds(const Parameters& p, const std::string& key, int byDefault,
+            const std::string& component) {
+    const auto v = p.find(key);
     const std::string t = v ? trimmed(*v) : std::string();
     if (t.empty()) {
-        return DefaultLockTimeout;
+        return byDefault;
     }
     const bool digits = t.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits || t.size() > 9 || std::stoi(t) > LongestLockTimeout) {
-        throw Error(component + ": Lock Timeout must be a whole number of seconds from 0 to " +
-                    std::to_string(LongestLockTimeout) + ", not '" + t + "'");
+    if (!digits || t.size() > 9 || std::stoi(t) > LongestTimeout) {
+        throw Error(component + ": " + key + " must be a whole number of seconds from 0 to " +
+                    std::to_string(LongestTimeout) + ", not '" + t + "'");
     }
     return std::stoi(t);
+}
+
+// How long a write waits for a row another user holds.
+int lockTimeout(const Parameters& p, const std::string& component) {
+    return seconds(p, "Lock Timeout", 10, component);
+}
+
+// How long one call to the server may go unanswered before it is broken off.
+int requestTimeout(const Parameters& p, const std::string& component) {
+    return seconds(p, "Request Timeout", 30, component);
 }
 
 }  // namespace
@@ -154,6 +164,7 @@ void SqlConnection::connect() {
         throw Error("Missing Database property");
     }
     const int lockWait = lockTimeout(params_, name_);
+    const int requestWait = requestTimeout(params_, name_);
 
     state_ = State::Connecting;
     const BusyScope busy(&busy_, true);
@@ -193,6 +204,7 @@ void SqlConnection::connect() {
             options.trimChar = yesNo(params_, "Trim Char");
             options.customString = params_.find("Custom String");
             options.connectionTimeout = params_.find("Connection Timeout");
+            options.requestTimeout = requestWait;
             link_->connect(database, params_.value("User_Name"), params_.value("Password"),
                            options);
             if (const std::string user = trimmed(params_.value("User_Name")); !user.empty()) {

@@ -30,6 +30,9 @@ inline constexpr int InvalidTransaction = 7;
 inline constexpr int InvalidUserPassword = 12;
 inline constexpr int ConnectionFailed = 21;
 inline constexpr int DriverInitFailed = 22;
+// Our own: a call went unanswered past Request Timeout and was broken off; the server message is
+// the number of seconds.
+inline constexpr int TimedOut = 26;
 }  // namespace driver_code
 
 // A failure inside a driver: a code (driver_code), the server's message, if any, and what kind of
@@ -71,6 +74,9 @@ struct DriverOptions {
     std::optional<bool> trimChar;
     std::optional<std::string> customString;
     std::optional<std::string> connectionTimeout;
+    // The longest a single call to the server may go unanswered before it is broken off, in
+    // seconds; 0 or unset: no bound. A write that waits on a row lock has lockTimeout on top.
+    std::optional<int> requestTimeout;
 };
 
 // Rows of one query. Destroying the cursor closes it.

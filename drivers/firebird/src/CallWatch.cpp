@@ -1,0 +1,83 @@
+#include "CallWatch.h"
+
+#include <string>
+
+namespace plusitem::firebird {
+
+namespace {
+
+constexpr auto kAbortAfterRaise = std::chrono::seconds(2);
+
+}  // namespace
+
+CallWatch::~CallWatch() {
+    stop();
+}
+
+void CallWatch::setBound(int seconds) {
+    bound_ = seconds < 0 ? 0 : seconds;
+    if (bound_ == 0) {
+        stop();
+    }
+}
+
+void CallWatch::begin(int seconds) {
+    // No wake-up for the watching thread: it looks at least once a second, so a call costs a
+    // lock and no switch of threads (a cursor's fetch is a call).
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) {
+        stopping_ = false;
+        thread_ = std::thread([this] { watch(); });
+    }
+    active_ = true;
+    stage_ = 0;
+    seconds_ = seconds;
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+}
+
+bool CallWatch::end() {
+    std::unique_lock lock(mutex_);
+    active_ = false;
+    return stage_ > 0;
+}
+
+db::DriverError CallWatch::timedOut() const {
+    return db::DriverError(db::driver_code::TimedOut, std::to_string(seconds_));
+}
+
+void CallWatch::stop() {
+    {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void CallWatch::watch() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        Clock::time_point wake = Clock::now() + std::chrono::seconds(1);
+        if (active_ && stage_ < 2 && deadline_ < wake) {
+            wake = deadline_;
+        }
+        changed_.wait_until(lock, wake);
+        if (stopping_ || !active_ || stage_ == 2 || Clock::now() < deadline_) {
+            continue;
+        }
+        // Past the bound: raise a cancel first, abort if that is not answered either. The client
+        // is called without the lock, so that the call may end meanwhile.
+        const unsigned short how = stage_ == 0 ? fb_cancel_raise : fb_cancel_abort;
+        stage_ += 1;
+        deadline_ = Clock::now() + kAbortAfterRaise;
+        lock.unlock();
+        ISC_STATUS_ARRAY status;
+        api_.fb_cancel_operation(status, db_, how);
+        lock.lock();
+    }
+}
+
+}  // namespace plusitem::firebird
