@@ -74,6 +74,7 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
     CDS_PlusItem.setOnCalcFields([this](db::ClientDataSet& ds) { CDS_PlusItemCalcFields(ds); });
     CDS_PlusItem.setAfterPost([this](db::ClientDataSet& ds) { CDS_PlusItemAfterPost(ds); });
     CDS_PlusItem.setAfterDelete([this](db::ClientDataSet& ds) { CDS_PlusItemAfterDelete(ds); });
+    CDS_PlusItem.setBeforeRefresh([this](db::ClientDataSet&) { accountNames_.clear(); });
     DataSource1.setDataSet(&CDS_PlusItem);
 
     CDS_ACCKIND.setProviderName("DSP_AccKind");
@@ -128,6 +129,9 @@ void PlusItemData::CDS_PlusItemCalcFields(db::ClientDataSet&) {
 }
 
 std::string PlusItemData::accountName(const std::string& accNo) {
+    if (const auto known = accountNames_.find(accNo); known != accountNames_.end()) {
+        return known->second;
+    }
     SQLQuery1.close();
     SQLQuery1.setCommandText(AccountNameSql);  // the same text: stays prepared
     // An item without an account number looks for the empty text, not for no value.
@@ -140,6 +144,7 @@ std::string PlusItemData::accountName(const std::string& accNo) {
     }
     // Closed at once, so no read stays open between two computations.
     SQLQuery1.close();
+    accountNames_.emplace(accNo, name);
     return name;  // the field cuts it to 30 bytes, never inside a character
 }
 

@@ -1,5 +1,5 @@
 // The account list (CDS_ACCKIND, loaded at the first drop-down) and the account name of each
-// item (one look-up per computation, never cached).
+// item (looked up once per account until Refresh).
 
 #include <gtest/gtest.h>
 
@@ -169,31 +169,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "A一二三四五六七八九十一二三四"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AccountName, NewRecordLooksUpOncePerDefaultAndShowsNoName) {
+TEST(AccountName, NewRecordLooksUpTheEmptyNumberOnceAndShowsNoName) {
     ItemData d("newname", {account("''", "null"), account("'1101'", "'cash'")});
     d->loaded();
     d.executed().clear();
     d->CDS_PlusItem.Insert();
-    ASSERT_EQ(d.count(NameQuery), 3);
-    for (const auto& e : d.executed()) {
-        EXPECT_EQ(e.params, std::vector<Value>{Value::text("")});
-    }
+    ASSERT_EQ(d.count(NameQuery), 1);  // each default computes the record; one look-up
+    EXPECT_EQ(d.executed().back().params, std::vector<Value>{Value::text("")});
     EXPECT_EQ(d->CDS_PlusItemACC_NAME.asString(), "");
 
-    // A typed account number shows its name at once; every stored-field change asks again.
+    // A typed account number shows its name at once, looked up once.
     d.executed().clear();
     d->CDS_PlusItemACC_NO.setAsString("1101");
     EXPECT_EQ(d->CDS_PlusItemACC_NAME.asString(), "cash");
     d->CDS_PlusItemITEM_REMARK.setAsString("r");
-    EXPECT_EQ(d.count(NameQuery), 2);
+    EXPECT_EQ(d.count(NameQuery), 1);
 }
 
-TEST(AccountName, NeverCachedSoTheNameFollowsTheDatabase) {
-    ItemData d("fresh", {account("'1101'", "'cash'"), item("A", "'1101'")});
+// Each account's name is looked up once for the dialog's life, and again after Refresh: moving
+// through the items and re-reading windows asks the database for no name it knows.
+TEST(AccountName, LookedUpOnceUntilRefresh) {
+    ItemData d("fresh", {account("'1101'", "'cash'"), item("A", "'1101'"), item("B", "'1101'")});
     d->loaded();
     d.other().exec("update ACC_KIND set ACC_NAME = 'renamed'");
+    d.executed().clear();
     d->CDS_PlusItem.Edit();  // entering edit computes the record again
+    EXPECT_EQ(d->CDS_PlusItemACC_NAME.asString(), "cash");
+    d->CDS_PlusItem.Cancel();
+    d->CDS_PlusItem.Next();
+    EXPECT_EQ(d->CDS_PlusItemACC_NAME.asString(), "cash");
+    EXPECT_EQ(d.count(NameQuery), 0);
+    d->CDS_PlusItem.Refresh();
     EXPECT_EQ(d->CDS_PlusItemACC_NAME.asString(), "renamed");
+    EXPECT_EQ(d.count(NameQuery), 1);
 }
 
 TEST(AccountName, FailingLookUpLeavesTheNameEmptyAndPassesTheErrorOn) {

@@ -15,7 +15,8 @@ using plusitem::test::ItemData;
 
 namespace {
 
-// A grid showing five rows: the window holds five records, each with its account-name look-up.
+// A grid showing five rows: the window holds five records, whose one account's name is looked up
+// once.
 class FiveRows : public plusitem::db::DataLink {
   public:
     FiveRows() { setBufferCount(5); }
@@ -95,15 +96,16 @@ void load(BusyData& b) {
 INSTANTIATE_TEST_SUITE_P(
     ItemData, BusyPeriod,
     testing::Values(
-        // Connecting, loading every item and five account names: one period.
+        // Connecting, loading every item and the account's name: one period.
         BusyCase{"Loading", nullptr, [](BusyData& b) { return errorOf([&] { b.d->loaded(); }); }, 1,
-                 6, "no error"},
-        // The window read anew at the end, five look-ups.
+                 2, "no error"},
+        // The window read anew at the end: the account's name is known, nothing is read.
         BusyCase{"WindowReRead", load,
-                 [](BusyData& b) { return errorOf([&] { b.d->CDS_PlusItem.Last(); }); }, 1, 5,
+                 [](BusyData& b) { return errorOf([&] { b.d->CDS_PlusItem.Last(); }); }, 0, 0,
                  "no error"},
+        // Every item read again, and the account's name looked up again.
         BusyCase{"Refresh", load,
-                 [](BusyData& b) { return errorOf([&] { b.d->CDS_PlusItem.Refresh(); }); }, 1, 6,
+                 [](BusyData& b) { return errorOf([&] { b.d->CDS_PlusItem.Refresh(); }); }, 1, 2,
                  "no error"},
         BusyCase{
             "AccountListOpened", load,
@@ -128,14 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                      return errorOf([&] { b.d->CDS_PlusItemACC_NO.setAsString("2101"); });
                  },
                  1, 1, "no error"},
-        // Store, write-through in its transaction, both window re-reads.
+        // Store and write-through in its transaction; the window re-reads read no name.
         BusyCase{"PostWithWriteThrough",
                  [](BusyData& b) {
                      b.d->loaded();
                      b.d->CDS_PlusItem.Edit();
                      b.d->CDS_PlusItemITEM_REMARK.setAsString("r");
                  },
-                 [](BusyData& b) { return errorOf([&] { b.d->CDS_PlusItem.Post(); }); }, 1, 11,
+                 [](BusyData& b) { return errorOf([&] { b.d->CDS_PlusItem.Post(); }); }, 1, 1,
                  "no error"},
         BusyCase{"PostRefused",
                  [](BusyData& b) {
@@ -154,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                      b.d->CDS_PlusItemITEM_REMARK.setAsString("r");
                      errorOf([&] { b.d->CDS_PlusItem.Post(); });
                  },
-                 [](BusyData& b) { return errorOf([&] { b.d->CDS_PlusItem.Refresh(); }); }, 1, 5,
+                 // Refused before anything is read; the window shown again knows its names.
+                 [](BusyData& b) { return errorOf([&] { b.d->CDS_PlusItem.Refresh(); }); }, 0, 0,
                  "CDS_PlusItem: Must apply updates before refreshing data"},
         // A move inside the window reads nothing.
         BusyCase{"MoveInsideTheWindow", load,

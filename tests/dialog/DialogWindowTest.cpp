@@ -614,7 +614,15 @@ class DialogWindowTest : public QObject {
     // operation, and leave no cursor behind.
     void waitCursorWhileEveryReadRuns() {
         QFETCH(QString, work);
-        Dialog d("wait-cursor");
+        // More items than the grid shows, each with an account of its own: the window read anew
+        // at the end looks up names it has not seen.
+        std::string rows;
+        for (int i = 10; i < 60; ++i) {
+            rows += "INSERT INTO ACC_KIND (ACC_NO, ACC_NAME) VALUES ('" + std::to_string(i) +
+                    "', 'a');\nINSERT INTO PLUS_ITEM (ITEM_ID, ITEM_NAME, ACC_NO) VALUES ('" +
+                    std::to_string(i) + "', 'n', '" + std::to_string(i) + "');\n";
+        }
+        Dialog d("wait-cursor", rows);
         TFormPlusItem& form = *d.form;
         int statements = 0;
         int withoutWaitCursor = 0;

@@ -35,6 +35,8 @@ enum class Operation {
     Close
 };
 
+constexpr int kItems = 20;
+
 // The items and accounts every run starts from.
 void seed(DirectLink& link) {
     link.exec("delete from PLUS_ITEM");
@@ -43,11 +45,14 @@ void seed(DirectLink& link) {
         link.exec("insert into ACC_KIND (ACC_NO, ACC_NAME) values (?, ?)",
                   {Value::text("41" + std::to_string(i)), Value::text("acc" + std::to_string(i))});
     }
-    for (int i = 1; i <= 8; ++i) {
-        const std::string id = "I0" + std::to_string(i);
+    // More items than the grid shows; the last ones name accounts the first window does not,
+    // so that the window read anew at the end looks their names up.
+    for (int i = 1; i <= kItems; ++i) {
+        const std::string id = (i < 10 ? "I0" : "I") + std::to_string(i);
+        const int account = i > kItems - 3 ? 1 + (i - kItems + 3) % 3 : 1;
         link.exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ACC_NO) values (?, ?, ?)",
                   {Value::text(id), Value::text("item " + id),
-                   Value::text("41" + std::to_string(i % 3 + 1))});
+                   Value::text("41" + std::to_string(account))});
     }
 }
 
@@ -300,7 +305,7 @@ class FaultInjectionTest : public QObject {
                 // The next dialog opens as usual.
                 faults_.disarm();
                 plusitem::ui::guarded([&] { form = TFormPlusItem::create(config_->locator()); });
-                check(form != nullptr && form->data().CDS_PlusItem.recordCount() == 8,
+                check(form != nullptr && form->data().CDS_PlusItem.recordCount() == kItems,
                       where + "no dialog could be opened after the failure");
             }
             return calls;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +51,10 @@ class PlusItemData {
     void CDS_PlusItemAfterPost(db::ClientDataSet& dataSet);
     void CDS_PlusItemAfterDelete(db::ClientDataSet& dataSet);
     void CDS_PlusItemCalcFields(db::ClientDataSet& dataSet);
-    // The name of an account in the chart of accounts, by one query; empty when none has it.
+    // The name of an account in the chart of accounts; empty when none has it. Each account is
+    // looked up once for the dialog's life (the chart is small and rarely changes; a window's
+    // re-read over a slow network would otherwise ask for every name again) and again after
+    // Refresh.
     std::string accountName(const std::string& accNo);
     // The table of a refused write for the given fields, the account name of each version
     // looked up for ACC_NAME.
@@ -90,6 +94,9 @@ class PlusItemData {
     db::Field& CDS_ACCKINDKIND_CODE_NAME;
 
     db::SqlQuery SQLQuery1;
+
+  private:
+    std::map<std::string, std::string> accountNames_;  // by ACC_NO, as looked up
 };
 
 }  // namespace plusitem::data

@@ -260,6 +260,7 @@ void ClientDataSet::Refresh() {
         }
         const int position = current_;
         const bool wasEmpty = rows_.empty();
+        runHandler(beforeRefresh_);
         takeRows(provider().getRecords());
         if (rows_.empty()) {
             current_ = -1;

@@ -76,6 +76,8 @@ class ClientDataSet : private FieldHost {
     void setOnCalcFields(Handler h) { onCalcFields_ = std::move(h); }
     void setAfterPost(Handler h) { afterPost_ = std::move(h); }
     void setAfterDelete(Handler h) { afterDelete_ = std::move(h); }
+    // Runs when Refresh is about to read the rows again (after the pending changes are written).
+    void setBeforeRefresh(Handler h) { beforeRefresh_ = std::move(h); }
 
     // Opening and closing. open() asks the provider for every row, binds the fields by name
     // ("Field '%s' not found", "Type mismatch for field '%s', expecting: %s actual: %s", with
@@ -203,7 +205,7 @@ class ClientDataSet : private FieldHost {
     BusyIndicator* busy_ = nullptr;
     std::vector<std::unique_ptr<Field>> fields_;
     int calcFields_ = 0;
-    Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_;
+    Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_, beforeRefresh_;
     std::vector<DataSetListener*> sources_;
     bool destroying_ = false;
 
