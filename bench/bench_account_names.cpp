@@ -1,7 +1,8 @@
-// A window of 20 item records (a grid of 20 rows): re-reading it, one account-name look-up per
-// record, and posting one change with the window's two re-reads. Embedded, and through the
-// Firebird server on PLUSITEM_FB_SERVER (skipped when it is not set), where a relay counts the
-// round trips on the wire.
+// A window of 20 item records (a grid of 20 rows): re-reading it (the account names looked up
+// once for the dialog's life, so a re-read of known names asks for none), and posting one change
+// with the window's two re-reads. Embedded, and through the Firebird server on
+// PLUSITEM_FB_SERVER (skipped when it is not set), where a relay counts the round trips on the
+// wire.
 // Usage: bench_account_names [re-reads]
 
 #include <cstdio>
@@ -69,7 +70,7 @@ void measure(const char* where, const test::TestConfig& config, const test::Test
         post.push_back(bench::millisecondsSince(start));
     }
 
-    std::string tripsPerName = "none (in process)", tripsPerPost = "none (in process)";
+    std::string tripsPerReread = "none (in process)", tripsPerPost = "none (in process)";
     if (counted != nullptr && counter != nullptr) {
         Dialog relayed(*counted);
         long before = counter->roundTrips();
@@ -78,8 +79,8 @@ void measure(const char* where, const test::TestConfig& config, const test::Test
         }
         char text[64];
         std::snprintf(text, sizeof text, "%.2f",
-                      double(counter->roundTrips() - before) / (CountedRounds * Window));
-        tripsPerName = text;
+                      double(counter->roundTrips() - before) / CountedRounds);
+        tripsPerReread = text;
         before = counter->roundTrips();
         for (int i = 0; i < CountedRounds; ++i) {
             relayed.post(i);
@@ -88,9 +89,9 @@ void measure(const char* where, const test::TestConfig& config, const test::Test
                       double(counter->roundTrips() - before) / CountedRounds);
         tripsPerPost = text;
     }
-    std::printf("| %s | %.0f | %s | %.1f | %s | %s | %s |\n", where, lookUps,
-                bench::spread(reread, 3).c_str(), 1000 * bench::median(reread) / Window,
-                tripsPerName.c_str(), bench::spread(post, 2).c_str(), tripsPerPost.c_str());
+    std::printf("| %s | %.0f | %s | %s | %s | %s |\n", where, lookUps,
+                bench::spread(reread, 3).c_str(), tripsPerReread.c_str(),
+                bench::spread(post, 2).c_str(), tripsPerPost.c_str());
     std::fflush(stdout);
 }
 
@@ -99,8 +100,8 @@ void measure(const char* where, const test::TestConfig& config, const test::Test
 int main(int argc, char** argv) {
     const int rereads = argc > 1 ? std::atoi(argv[1]) : 300;
     std::printf(
-        "| database | look-ups per re-read | window re-read ms | µs per name | round trips per "
-        "name | post one change ms | round trips per post |\n|---|---|---|---|---|---|---|\n");
+        "| database | look-ups per re-read | window re-read ms | round trips per re-read | post "
+        "one change ms | round trips per post |\n|---|---|---|---|---|---|\n");
     {
         test::TestDatabase database("names", bench::itemRowsSql(1000));
         test::TestConfig config("names");
