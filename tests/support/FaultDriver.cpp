@@ -113,6 +113,8 @@ class FaultConnection : public DriverConnection {
     void commit() override {
         call("commit");
         real_->commit();
+        // The commit made, its answer lost on the way back: "commit answer" fails after it.
+        call("commit answer");
     }
     void rollback() override {
         call("rollback");

@@ -7,7 +7,8 @@
 
 extern "C" {
 // Kinds of calls: "connect", "disconnect", "begin", "commit", "rollback", "prepare", "execute"
-// (running a statement, with or without rows), "fetch".
+// (running a statement, with or without rows), "fetch"; and "commit answer", which fails a
+// commit after the real one was made, as a connection lost before the answer came back.
 
 // Forgets every count and any armed failure.
 void plusitemFaultReset();

@@ -1,5 +1,7 @@
 #include "plusitem/db/DataSetProvider.h"
 
+#include <algorithm>
+
 #include "plusitem/db/Error.h"
 #include "plusitem/db/IniFile.h"
 #include "plusitem/db/RowBlock.h"
@@ -134,8 +136,28 @@ ApplyResult DataSetProvider::applyUpdates(const std::vector<ColumnInfo>& columns
     if (firstFailed && firstRefusal) {
         result.refused =
             classify(builder, columns, changes[*firstFailed], *firstFailed, *firstRefusal);
+        if (result.refused && (changes.size() == 1 || !rolledBack) &&
+            alreadyWritten(changes[*firstFailed], *result.refused)) {
+            // Written before: an earlier try reached the database and its answer was lost (a
+            // broken connection, a time-out). Done, and not written twice.
+            result.applied.push_back(*firstFailed);
+            std::sort(result.applied.begin(), result.applied.end());
+            result.refused.reset();
+            result.firstError.clear();
+            --result.errorCount;
+        }
     }
     return result;
+}
+
+bool DataSetProvider::alreadyWritten(const Change& change, const RefusedChange& refused) {
+    // An update whose row already holds exactly the values it was to write, or an insert whose
+    // key exists with exactly the new row's values.
+    const bool update =
+        change.kind == ChangeKind::Modify && refused.reason == ConflictReason::Changed;
+    const bool insert =
+        change.kind == ChangeKind::Insert && refused.reason == ConflictReason::Duplicate;
+    return (update || insert) && refused.current && *refused.current == change.newValues.unpack();
 }
 
 std::optional<RefusedChange> DataSetProvider::classify(const UpdateSqlBuilder& builder,

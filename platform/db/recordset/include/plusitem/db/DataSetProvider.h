@@ -67,6 +67,8 @@ class DataSetProvider {
 
   private:
     SqlQuery& query() const;
+    // Whether a refused change is in the database already, exactly as it was to be written.
+    static bool alreadyWritten(const Change& change, const RefusedChange& refused);
     std::optional<RefusedChange> classify(const UpdateSqlBuilder& builder,
                                           const std::vector<ColumnInfo>& columns,
                                           const Change& change, std::size_t index,
