@@ -295,6 +295,15 @@ void TestConfig::writeDrivers(const std::string& text) const {
     writeFile(dir_ + "/dbxdrivers.ini", text);
 }
 
+std::string TestConfig::writeUserSettings() const {
+    const std::string home = dir_ + "/xdg";
+    std::filesystem::create_directories(home + "/Borland");
+    std::ofstream(home + "/Borland/DBExpress.conf")
+        << "[DBExpress]\nConnection Registry File=" << dir_
+        << "/dbxconnections.ini\nDriver Registry File=" << dir_ << "/dbxdrivers.ini\n";
+    return home;
+}
+
 void TestConfig::writeStandard(const std::string& database, const std::string& extraLines,
                                const std::string& user, const std::string& password) const {
     writeConnections("[Tovrel]\nDriverName=Interbase\nDatabase=" + database +

@@ -112,6 +112,9 @@ class TestConfig {
     void writeStandard(const std::string& database, const std::string& extraLines = "",
                        const std::string& user = "SYSDBA", const std::string& password = "") const;
     plusitem::db::ConfigLocator locator() const;
+    // A per-user settings folder (XDG_CONFIG_HOME) whose Borland/DBExpress.conf names these
+    // files, as a till's does for a host program that is not beside them; its path.
+    std::string writeUserSettings() const;
 
   private:
     std::string dir_;

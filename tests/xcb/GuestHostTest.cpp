@@ -8,7 +8,6 @@
 #include <QtTest>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 
 #include "TestSupport.h"
 #include "X11Client.h"
@@ -148,12 +147,7 @@ class GuestHostTest : public QObject {
             "guest-host", "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('A01', 'x');");
         config_ = std::make_unique<TestConfig>("guest-host");
         config_->writeStandard(db_->path());
-        home_ = config_->dir() + "/xdg";
-        std::filesystem::create_directories(home_ + "/Borland");
-        std::ofstream(home_ + "/Borland/DBExpress.conf")
-            << "[DBExpress]\nConnection Registry File=" << config_->dir()
-            << "/dbxconnections.ini\nDriver Registry File=" << config_->dir()
-            << "/dbxdrivers.ini\n";
+        home_ = config_->writeUserSettings();
         runtime_ = config_->dir() + "/run";
         std::filesystem::create_directories(runtime_);
         std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);

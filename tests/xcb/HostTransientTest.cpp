@@ -4,8 +4,6 @@
 // when the host has none of its own. Looked at from outside, as a window manager would.
 #include <QProcess>
 #include <QtTest>
-#include <filesystem>
-#include <fstream>
 
 #include "TestSupport.h"
 #include "X11Client.h"
@@ -24,12 +22,7 @@ class HostTransientTest : public QObject {
         config_ = std::make_unique<TestConfig>("host-transient");
         config_->writeStandard(db_->path());
         // The per-user settings name the test's configuration files, as a till's would.
-        home_ = config_->dir() + "/xdg";
-        std::filesystem::create_directories(home_ + "/Borland");
-        std::ofstream(home_ + "/Borland/DBExpress.conf")
-            << "[DBExpress]\nConnection Registry File=" << config_->dir()
-            << "/dbxconnections.ini\nDriver Registry File=" << config_->dir()
-            << "/dbxdrivers.ini\n";
+        home_ = config_->writeUserSettings();
     }
 
     void dialogIsTheTransientOfTheActiveHostWindow_data() {

@@ -272,14 +272,17 @@ INSTANTIATE_TEST_SUITE_P(Values, YesNoRule,
                                          YesNoCase{"1", false}, YesNoCase{"False", false},
                                          YesNoCase{"", false}));
 
-struct LockTimeoutCase {
-    const char* line;  // nullptr: no Lock Timeout key
-    int seconds;
+// The two waits: Lock Timeout ten seconds and Request Timeout thirty unless the section says
+// otherwise (0: no wait on a lock, no bound on a request).
+struct TimeoutCase {
+    const char* line;  // nullptr: neither key
+    int lockSeconds;
+    int requestSeconds;
 };
 
-class LockTimeoutRule : public testing::TestWithParam<LockTimeoutCase> {};
+class TimeoutRule : public testing::TestWithParam<TimeoutCase> {};
 
-TEST_P(LockTimeoutRule, TenSecondsUnlessTheSectionSaysOtherwise) {
+TEST_P(TimeoutRule, DefaultsUnlessTheSectionSaysOtherwise) {
     TestConfig config("cfg");
     config.writeDrivers(kStubDrivers);
     const char* line = GetParam().line;
@@ -287,36 +290,20 @@ TEST_P(LockTimeoutRule, TenSecondsUnlessTheSectionSaysOtherwise) {
                             (line != nullptr ? std::string(line) + "\n" : ""));
     SqlConnection c("SQLConnection1", "Tovrel", config.locator());
     c.open();
-    EXPECT_EQ(stub().options.lockTimeout, GetParam().seconds);
+    EXPECT_EQ(stub().options.lockTimeout, GetParam().lockSeconds);
+    EXPECT_EQ(stub().options.requestTimeout, GetParam().requestSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, LockTimeoutRule,
-                         testing::Values(LockTimeoutCase{nullptr, 10},
-                                         LockTimeoutCase{"Lock Timeout=", 10},
-                                         LockTimeoutCase{"Lock Timeout=2", 2},
-                                         LockTimeoutCase{"LOCK TIMEOUT= 30 ", 30},
-                                         LockTimeoutCase{"Lock Timeout=0", 0},
-                                         LockTimeoutCase{"Lock Timeout=3600", 3600}));
-
-// Request Timeout: thirty seconds unless the section says otherwise, 0 for no bound.
-class RequestTimeoutRule : public testing::TestWithParam<LockTimeoutCase> {};
-
-TEST_P(RequestTimeoutRule, ThirtySecondsUnlessTheSectionSaysOtherwise) {
-    TestConfig config("cfg");
-    config.writeDrivers(kStubDrivers);
-    const char* line = GetParam().line;
-    config.writeConnections(std::string("[Tovrel]\nDriverName=Interbase\nDatabase=x\n") +
-                            (line != nullptr ? std::string(line) + "\n" : ""));
-    SqlConnection c("SQLConnection1", "Tovrel", config.locator());
-    c.open();
-    EXPECT_EQ(stub().options.requestTimeout, GetParam().seconds);
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, RequestTimeoutRule,
-                         testing::Values(LockTimeoutCase{nullptr, 30},
-                                         LockTimeoutCase{"Request Timeout=3", 3},
-                                         LockTimeoutCase{"request timeout= 0 ", 0},
-                                         LockTimeoutCase{"Request Timeout=3600", 3600}));
+INSTANTIATE_TEST_SUITE_P(Values, TimeoutRule,
+                         testing::Values(TimeoutCase{nullptr, 10, 30},
+                                         TimeoutCase{"Lock Timeout=", 10, 30},
+                                         TimeoutCase{"Lock Timeout=2", 2, 30},
+                                         TimeoutCase{"LOCK TIMEOUT= 30 ", 30, 30},
+                                         TimeoutCase{"Lock Timeout=0", 0, 30},
+                                         TimeoutCase{"Lock Timeout=3600", 3600, 30},
+                                         TimeoutCase{"Request Timeout=3", 10, 3},
+                                         TimeoutCase{"request timeout= 0 ", 10, 0},
+                                         TimeoutCase{"Request Timeout=3600", 10, 3600}));
 
 struct IsolationCase {
     const char* value;

@@ -278,16 +278,25 @@ TEST(FirebirdDriverRequestBound, ALockWaitCountsOnTopOfIt) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
-// The server frozen under an open connection (SIGSTOP, as a dead switch leaves it): a call is
-// broken off once the bound has passed (cancel raised, then aborted 2 s later) and fails as a
-// time-out instead of waiting for ever; the connection is gone then, and the next call fails at
-// once. Its own ctest entry: nothing else may use the server meanwhile.
-TEST(ServerFreeze, ACallIsBrokenOffAfterTheBound) {
-    REQUIRE_SERVER();
-    const int pid = plusitem::test::serverPid();
-    if (pid <= 0) {
-        GTEST_SKIP() << "the test server's process is not known: set PLUSITEM_FB_SERVER_PIDFILE";
+// Calls to the test command's server while its process is stopped. Its own ctest entry: nothing
+// else may use the server meanwhile.
+class ServerFreeze : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        REQUIRE_SERVER();
+        pid = plusitem::test::serverPid();
+        if (pid <= 0) {
+            GTEST_SKIP() << "the test server's process is not known: set "
+                            "PLUSITEM_FB_SERVER_PIDFILE";
+        }
     }
+    int pid = 0;
+};
+
+// A call is broken off once the bound has passed (cancel raised, then aborted 2 s later) and
+// fails as a time-out instead of waiting for ever; the connection is gone then, and the next
+// call fails at once.
+TEST_F(ServerFreeze, ACallIsBrokenOffAfterTheBound) {
     ServerDatabase db("freeze");
     DriverOptions o = options();
     o.requestTimeout = 3;
@@ -318,12 +327,7 @@ TEST(ServerFreeze, ACallIsBrokenOffAfterTheBound) {
 }
 
 // With the server frozen, a connect ends after Connection Timeout instead of waiting for ever.
-TEST(ServerFreeze, AConnectIsBoundedByConnectionTimeout) {
-    REQUIRE_SERVER();
-    const int pid = plusitem::test::serverPid();
-    if (pid <= 0) {
-        GTEST_SKIP() << "the test server's process is not known: set PLUSITEM_FB_SERVER_PIDFILE";
-    }
+TEST_F(ServerFreeze, AConnectIsBoundedByConnectionTimeout) {
     ServerDatabase db("freezeconnect");
     DriverOptions o = options();
     o.connectionTimeout = "2";
