@@ -35,13 +35,6 @@ std::string pidFile() {
     return file != nullptr ? file : "";
 }
 
-int recordedPid() {
-    std::ifstream in(pidFile());
-    int pid = 0;
-    in >> pid;
-    return pid;
-}
-
 // Alive and not merely waiting to be reaped: the server is started in the background of a script
 // that has ended, and nobody may reap it once it dies.
 bool alive(int pid) {
@@ -103,7 +96,7 @@ class ServerKiller {
             }
             // Well inside the wait, not at its first instant.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            const int pid = recordedPid();
+            const int pid = serverPid();
             if (pid <= 0 || ::kill(pid, SIGKILL) != 0) {
                 failure = "the server's process id cannot be ended";
                 return;
@@ -169,7 +162,7 @@ class ServerStopTest : public QObject {
                 "needs the test command's Firebird server: set PLUSITEM_FB_SERVER and "
                 "PLUSITEM_FB_SERVER_PIDFILE");
         }
-        if (!alive(recordedPid())) {
+        if (!alive(serverPid())) {
             QSKIP("the Firebird server on 127.0.0.1 was not started by the test command");
         }
     }
@@ -196,7 +189,7 @@ class ServerStopTest : public QObject {
             d.CDS_PlusItem.Edit();
             d.CDS_PlusItemITEM_REMARK.setAsString("mine");
             {
-                const FrozenServer frozen(recordedPid());
+                const FrozenServer frozen(serverPid());
                 const auto start = Clock::now();
                 f.bsSkinDBNavigator1->button(NavigatorButton::Post)->click();
                 postSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -297,7 +290,7 @@ class ServerStopTest : public QObject {
 
         other.reset();  // its attachment died with the server
         QVERIFY2(ServerRestart::start(), "the server did not start again");
-        QVERIFY(alive(recordedPid()));
+        QVERIFY(alive(serverPid()));
 
         // Neither the held change nor the waiting write reached the database.
         QCOMPARE(QString::fromStdString(rows(db.connectString())),
