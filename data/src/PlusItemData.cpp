@@ -136,14 +136,18 @@ std::string PlusItemData::accountName(const std::string& accNo) {
     SQLQuery1.setCommandText(AccountNameSql);  // the same text: stays prepared
     // An item without an account number looks for the empty text, not for no value.
     SQLQuery1.setParams({db::Value::text(accNo)});
-    SQLQuery1.open();
-    std::vector<db::Value> row;
-    std::string name;
-    if (SQLQuery1.fetch(row) && !row.empty() && row[0].isText()) {
-        name = row[0].bytes();
-    }
-    // Closed at once, so no read stays open between two computations.
-    SQLQuery1.close();
+    // The look-up, its row and its closing cross to the connection's thread as one step.
+    std::string name = SQLConnection1.handOver([this] {
+        SQLQuery1.open();
+        std::vector<db::Value> row;
+        std::string found;
+        if (SQLQuery1.fetch(row) && !row.empty() && row[0].isText()) {
+            found = row[0].bytes();
+        }
+        // Closed at once, so no read stays open between two computations.
+        SQLQuery1.close();
+        return found;
+    });
     accountNames_.emplace(accNo, name);
     return name;  // the field cuts it to 30 bytes, never inside a character
 }

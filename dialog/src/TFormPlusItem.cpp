@@ -42,6 +42,7 @@ TFormPlusItem::TFormPlusItem(db::ConfigLocator locator) : run_([this] { FormClos
     setShowPlacement(ShowPlacement::DesktopCentre);
 
     createControls();
+    wait_ = std::make_unique<ui::DatabaseWait>(*this);
     // The data components follow the controls in the stored order; their own constructor
     // resolves the references among them.
     data_ = std::make_unique<data::PlusItemData>(std::move(locator));
@@ -133,12 +134,21 @@ void TFormPlusItem::linkComponents() {
             DataSource1StateChange(sender);
         }
     });
-    // The hourglass of the connection: the wait cursor while it connects or runs a statement.
-    data_->SQLConnection1.setBusyHandler([](bool busy) {
+    // Every call to the database runs on the connection's own thread; the dialog waits for it
+    // painting, and the user may break it off.
+    data_->SQLConnection1.setCallWaiter(wait_.get());
+    wait_->setBreakOff([this] { data_->SQLConnection1.breakOff(); });
+    // The hourglass of the connection: the wait cursor while it connects or runs a statement;
+    // meanwhile the grid shows itself as it was, and a long wait shows the waiting box.
+    data_->SQLConnection1.setBusyHandler([this](bool busy) {
         if (busy) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
         } else {
             QApplication::restoreOverrideCursor();
+        }
+        if (!destroying_) {
+            wwDBGrid1->holdPainting(busy);
+            wait_->busyChanged(busy);
         }
     });
 }

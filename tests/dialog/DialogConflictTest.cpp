@@ -72,7 +72,7 @@ std::string runDialog(Shop& shop, const std::function<void(TFormPlusItem&)>& ste
     std::string id = "(not closed)";
     form->setLastItemIdSink([&](const std::string& closedOn) { id = closedOn; });
     TFormPlusItem* f = form.get();
-    QTimer::singleShot(0, f, [f, step] {
+    plusitem::test::whenNotWaiting(f, f->databaseWait(), [f, step] {
         step(*f);
         f->Close();
     });

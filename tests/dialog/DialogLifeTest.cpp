@@ -40,7 +40,7 @@ RunOutcome runDialog(const TestConfig& config, const std::function<void(TFormPlu
         outcome.id = id;
     });
     TFormPlusItem* f = form.get();
-    QTimer::singleShot(0, f, [&, f] {
+    plusitem::test::whenNotWaiting(f, f->databaseWait(), [&, f] {
         step(*f);
         if (close) {
             close(*f);

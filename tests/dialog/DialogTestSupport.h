@@ -12,6 +12,7 @@
 
 #include "../ui/UiTestSupport.h"
 #include "plusitem/ui/ConflictBox.h"
+#include "plusitem/ui/DatabaseWait.h"
 
 namespace plusitem::test {
 
@@ -23,6 +24,21 @@ inline QWidget* visibleDialog() {
         }
     }
     return nullptr;
+}
+
+// Runs step from the dialog's run, but never inside a wait for the database (events go on during
+// one, and a step that used the connection then would find it busy): until the wait ends it asks
+// again.
+inline void whenNotWaiting(QObject* context, plusitem::ui::DatabaseWait& wait,
+                           std::function<void()> step) {
+    QTimer::singleShot(0, context, [context, &wait, step] {
+        if (wait.waiting()) {
+            QTimer::singleShot(5, context,
+                               [context, &wait, step] { whenNotWaiting(context, wait, step); });
+            return;
+        }
+        step();
+    });
 }
 
 // Runs step once the dialog is visible (polling from inside its run), then stops.

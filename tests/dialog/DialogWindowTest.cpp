@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogTestSupport.h"
 #include "TestSupport.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/db/Error.h"
@@ -70,20 +71,26 @@ class Dialog {
         QSignalSpy requested(form.get(), &plusitem::ui::SkinFrame::closeRequested);
         closedByTest = false;
         asked = false;
-        QTimer::singleShot(0, form.get(), [&] {
+        plusitem::test::whenNotWaiting(form.get(), form->databaseWait(), [&] {
             QVERIFY(QTest::qWaitForWindowActive(form.get()));
-            QTimer::singleShot(0, form.get(), [this] {
+            // Looks for a question as long as the step runs: the step may wait for the
+            // database (the events go on meanwhile) before anything asks.
+            QTimer dismisser;
+            dismisser.setInterval(10);
+            QObject::connect(&dismisser, &QTimer::timeout, form.get(), [this] {
                 QWidget* modal = QApplication::activeModalWidget();
-                if (modal != nullptr && modal != form.get()) {
+                if (modal != nullptr && modal != form.get() && modal->isVisible()) {
                     asked = true;
                     modal->close();
                 }
             });
+            dismisser.start();
             try {
                 step();
             } catch (const std::exception& e) {
                 QTest::qFail(e.what(), __FILE__, __LINE__);
             }
+            dismisser.stop();
             if (requested.isEmpty()) {
                 closedByTest = true;
                 form->Close();

@@ -318,7 +318,7 @@ class FaultInjectionTest : public QObject {
         int calls = 0;
         int base = 0;
         TFormPlusItem* f = form.get();
-        QTimer::singleShot(0, f, [&, f] {
+        plusitem::test::whenNotWaiting(f, f->databaseWait(), [&, f] {
             auto& cds = f->data().CDS_PlusItem;
             prepare(op, *f);
             if (op == Operation::Refresh) {

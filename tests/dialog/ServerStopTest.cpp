@@ -141,7 +141,7 @@ DialogRun runLikeShowDlg(const TestConfig& config,
     run.created = true;
     form->setLastItemIdSink([&](const std::string& id) { run.lastItemId = id; });
     TFormPlusItem* f = form.get();
-    QTimer::singleShot(0, f, [f, step] {
+    plusitem::test::whenNotWaiting(f, f->databaseWait(), [f, step] {
         step(*f);
         f->Close();
     });

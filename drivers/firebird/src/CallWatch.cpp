@@ -25,14 +25,15 @@ void CallWatch::begin(int seconds) {
     // No wake-up for the watching thread: it looks at least once a second, so a call costs a
     // lock and no switch of threads (a cursor's fetch is a call).
     std::unique_lock lock(mutex_);
-    if (!thread_.joinable()) {
-        stopping_ = false;
-        thread_ = std::thread([this] { watch(); });
+    if (seconds > 0 && !thread_.joinable()) {
+        startThread();
     }
     active_ = true;
     stage_ = 0;
+    byUser_ = false;
     seconds_ = seconds;
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    deadline_ = seconds > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(seconds)
+                            : std::chrono::steady_clock::time_point::max();
 }
 
 bool CallWatch::end() {
@@ -41,7 +42,31 @@ bool CallWatch::end() {
     return stage_ > 0;
 }
 
-db::DriverError CallWatch::timedOut() const {
+void CallWatch::breakOff() {
+    std::unique_lock lock(mutex_);
+    if (!active_ || byUser_) {
+        return;
+    }
+    byUser_ = true;
+    if (stage_ == 0) {
+        deadline_ = std::chrono::steady_clock::now();
+    }
+    if (!thread_.joinable()) {
+        startThread();  // without a bound there was no thread; it goes with the detach
+    }
+    changed_.notify_all();
+}
+
+void CallWatch::startThread() {
+    stopping_ = false;
+    thread_ = std::thread([this] { watch(); });
+}
+
+db::DriverError CallWatch::brokenOff() {
+    std::unique_lock lock(mutex_);
+    if (byUser_) {
+        return db::DriverError(db::driver_code::Cancelled, "");
+    }
     return db::DriverError(db::driver_code::TimedOut, std::to_string(seconds_));
 }
 

@@ -17,8 +17,10 @@ namespace plusitem::firebird {
 // its bound is broken off through the client: fb_cancel_operation with fb_cancel_raise, and if the
 // call has still not returned 2 s later, fb_cancel_abort, which closes the client's side of the
 // connection (a frozen server or a dead network answers nothing, not even the cancel). The call
-// then fails, and the failure is a time-out (driver_code::TimedOut). The watching thread runs
-// only while the attachment has a bound, and is gone when the watch is.
+// then fails, and the failure is a time-out (driver_code::TimedOut). The user may break a call
+// off the same way before its bound (breakOff); it then fails as cancelled. The watching thread
+// runs only while the attachment has a bound or a call is being broken off, and is gone when the
+// watch is.
 class CallWatch {
   public:
     CallWatch(const ClientApi& api, isc_db_handle* db) : api_(api), db_(db) {}
@@ -34,10 +36,7 @@ class CallWatch {
     // long on top of it). A failure after the bound broke the call off becomes the time-out.
     template <typename Call>
     auto run(int extraSeconds, Call&& call) -> decltype(call()) {
-        if (bound_ == 0) {
-            return call();
-        }
-        begin(bound_ + extraSeconds);
+        begin(bound_ == 0 ? 0 : bound_ + extraSeconds);
         try {
             if constexpr (std::is_void_v<decltype(call())>) {
                 call();
@@ -49,16 +48,21 @@ class CallWatch {
             }
         } catch (const db::DriverError&) {
             if (end()) {
-                throw timedOut();
+                throw brokenOff();
             }
             throw;
         }
     }
 
+    // Breaks off the call running now, from any thread: as past its bound, but the failure is
+    // cancelled. Without a running call, nothing happens.
+    void breakOff();
+
   private:
-    void begin(int seconds);
-    bool end();  // whether the call was broken off
-    db::DriverError timedOut() const;
+    void begin(int seconds);  // 0: no bound
+    bool end();               // whether the call was broken off
+    db::DriverError brokenOff();
+    void startThread();
     void watch();
     void stop();
 
@@ -73,6 +77,7 @@ class CallWatch {
     std::chrono::steady_clock::time_point deadline_;
     int stage_ = 0;  // 0: running, 1: cancel raised, 2: aborted
     int seconds_ = 0;
+    bool byUser_ = false;
 };
 
 }  // namespace plusitem::firebird

@@ -193,8 +193,11 @@ void Session::rollback() {
     if (explicit_.empty()) {
         throw db::DriverError(db::driver_code::InvalidTransaction, "");
     }
-    explicit_.back()->rollback();
+    // Off the list first: a roll-back that fails (the connection gone) ends the transaction all
+    // the same, and nothing may use its handle again.
+    const auto transaction = explicit_.back();
     explicit_.pop_back();
+    transaction->rollback();
 }
 
 std::shared_ptr<Transaction> Session::current() const {

@@ -51,6 +51,7 @@ void Transaction::commit() {
 void Transaction::rollback() {
     ISC_STATUS_ARRAY status;
     api_->isc_rollback_transaction(status, &handle_);
+    handle_ = 0;  // ended either way: a failed roll-back (connection lost) leaves nothing to end
     ErrorMapping::check(*api_, status);
 }
 

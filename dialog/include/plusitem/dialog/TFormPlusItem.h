@@ -6,6 +6,7 @@
 
 #include "plusitem/db/ConfigLocator.h"
 #include "plusitem/ui/DBComboBox.h"
+#include "plusitem/ui/DatabaseWait.h"
 #include "plusitem/ui/DBLookupCombo.h"
 #include "plusitem/ui/DataGrid.h"
 #include "plusitem/ui/ModalRun.h"
@@ -53,6 +54,8 @@ class TFormPlusItem : public ui::SkinFrame {
     void Close() { requestClose(); }
 
     data::PlusItemData& data() const { return *data_; }
+    // How the dialog waits while its connection works: the waiting box, breaking off.
+    ui::DatabaseWait& databaseWait() const { return *wait_; }
 
     // The controls, by their component names.
     ui::PlainPanel* bsSkinPanel1 = nullptr;
@@ -85,6 +88,7 @@ class TFormPlusItem : public ui::SkinFrame {
 
     bool destroying_ = false;
     FormClient* client_ = nullptr;
+    std::unique_ptr<ui::DatabaseWait> wait_;
     std::unique_ptr<data::PlusItemData> data_;
     std::unique_ptr<ItemConflictResolver> conflicts_;
     ui::ModalRun run_;

@@ -53,6 +53,14 @@ std::string composeDriverError(int code, const std::string& serverMessage,
                "\x5F\xB3\x73\xBD\x75\xA1\x43\xA9\x7C\xA5\xBC\xA6\x73\xC0\xC9\xAA\xBA\xAD\xD7\xA7"
                "\xEF\xA4\xB4\xAB\x4F\xAF\x64\xA1\x43";
     }
+    if (code == driver_code::Cancelled) {
+        // 已中斷與資料庫的連線。尚未存檔的修改仍保留。
+        return "\xA4\x77\xA4\xA4\xC2\x5F\xBB\x50\xB8\xEA\xAE\xC6\xAE\x77\xAA\xBA\xB3\x73\xBD\x75"
+               "\xA1"
+               "\x43\xA9\x7C\xA5\xBC\xA6\x73\xC0\xC9\xAA\xBA\xAD\xD7\xA7\xEF\xA4\xB4\xAB\x4F\xAF"
+               "\x64\xA1"
+               "\x43";
+    }
     const std::string codeText = driverCodeText(code);
     const std::string first = codeText.empty() ? "" : "dbExpress Error: " + codeText;
     const std::string second = serverMessage.empty() ? "" : "SQL Server Error: " + serverMessage;

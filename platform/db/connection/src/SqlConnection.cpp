@@ -70,31 +70,33 @@ PreparedStatement::PreparedStatement(SqlConnection& connection,
     : connection_(connection), statement_(std::move(statement)), sql_(std::move(sql)) {}
 
 std::int64_t PreparedStatement::execute(const std::vector<Value>& params) {
-    const BusyScope busy(&connection_.busy_, true);
     if (connection_.trace_) {
         connection_.trace_(sql_, params);
     }
-    connection_.state_ = SqlConnection::State::Executing;
-    try {
-        const auto rows = statement_->execute(params);
-        connection_.state_ = SqlConnection::State::Open;
-        return rows;
-    } catch (const DriverError& e) {
-        connection_.state_ = SqlConnection::State::Open;
-        connection_.raise(e);
-    }
+    return connection_.handOver([&]() -> std::int64_t {
+        connection_.state_ = SqlConnection::State::Executing;
+        try {
+            const auto rows = statement_->execute(params);
+            connection_.state_ = SqlConnection::State::Open;
+            return rows;
+        } catch (const DriverError& e) {
+            connection_.state_ = SqlConnection::State::Open;
+            connection_.raise(e);
+        }
+    });
 }
 
 std::unique_ptr<DriverCursor> PreparedStatement::open(const std::vector<Value>& params) {
-    const BusyScope busy(&connection_.busy_, true);
     if (connection_.trace_) {
         connection_.trace_(sql_, params);
     }
-    try {
-        return statement_->open(params);
-    } catch (const DriverError& e) {
-        connection_.raise(e);
-    }
+    return connection_.handOver([&]() -> std::unique_ptr<DriverCursor> {
+        try {
+            return statement_->open(params);
+        } catch (const DriverError& e) {
+            connection_.raise(e);
+        }
+    });
 }
 
 SqlConnection::SqlConnection(std::string name, std::string connectionName, ConfigLocator locator)
@@ -102,9 +104,90 @@ SqlConnection::SqlConnection(std::string name, std::string connectionName, Confi
       connectionName_(std::move(connectionName)),
       locator_(std::move(locator)),
       // The connection file is settled once, with the connection object.
-      connectionFile_(locator_.connectionFile()) {}
+      connectionFile_(locator_.connectionFile()) {
+    busy_.setOperationHandlers([this] { settleLostLink(); }, [this] { broken_ = false; });
+}
+
+void SqlConnection::settleLostLink() {
+    // A new operation: a link lost in an earlier one goes now, so that this one connects again.
+    // Inside a transaction there is nothing to go on with: the caller ends it first.
+    if (!lost_ || transactionCount_ != 0 || handOverDepth_ > 0 || thread_.current()) {
+        return;
+    }
+    if (waiter_ != nullptr) {
+        thread_.run([this] { dropLostLink(); }, *waiter_);
+    } else {
+        dropLostLink();
+    }
+}
+
+void SqlConnection::runHandedOver(const std::function<void()>& work) {
+    if (thread_.current() || (waiter_ == nullptr && handOverDepth_ > 0)) {
+        // A step inside a step: already where it runs.
+        failIfLost();
+        work();
+        return;
+    }
+    if (handOverDepth_ > 0) {
+        // The waiting thread called in again (a timer, a queued call): it must not touch the
+        // connection while the connection's thread uses it.
+        throw Error(name_ + ": the connection is busy with another operation");
+    }
+    // The busy period starts on this thread, before the work moves.
+    const BusyScope busy(&busy_, true);
+    failIfLost();
+    ++handOverDepth_;
+    struct Depth {
+        int& depth;
+        ~Depth() { --depth; }
+    } const depth{handOverDepth_};
+    if (waiter_ == nullptr) {
+        work();
+    } else {
+        thread_.run(work, *waiter_);
+    }
+}
+
+void SqlConnection::failIfLost() {
+    // Within the operation that lost the link every further call fails as the first did.
+    if (broken_) {
+        raise(DriverError(driver_code::Cancelled, ""));
+    }
+    if (lost_ && lostError_) {
+        raise(*lostError_);
+    }
+}
+
+void SqlConnection::breakOff() {
+    broken_ = true;
+    const std::lock_guard lock(linkMutex_);
+    if (link_) {
+        link_->breakOff();
+    }
+}
+
+void SqlConnection::dropLostLink() {
+    lost_ = false;
+    lostError_.reset();
+    while (!clients_.empty()) {
+        ConnectionClient* client = clients_.back();
+        clients_.pop_back();
+        client->closeForDisconnect();
+    }
+    std::unique_ptr<DriverConnection> link;
+    {
+        const std::lock_guard lock(linkMutex_);
+        link = std::move(link_);
+    }
+    link.reset();  // its attachment is gone: letting it go asks the server nothing
+    transactionCount_ = 0;
+    state_ = State::Closed;  // the parameters stay as read: the next call connects with them
+}
 
 SqlConnection::~SqlConnection() {
+    // Whoever waited or watched may be gone already: the last disconnect runs here, unreported.
+    waiter_ = nullptr;
+    busy_.setHandler(nullptr);
     try {
         close();
     } catch (...) {
@@ -128,6 +211,7 @@ std::string SqlConnection::driverName() const {
 }
 
 void SqlConnection::open() {
+    settleLostLink();
     if (state_ == State::Closed) {
         connect();
     }
@@ -169,6 +253,26 @@ void SqlConnection::connect() {
     state_ = State::Connecting;
     const BusyScope busy(&busy_, true);
     try {
+        handOver([&] { attach(library, vendorLib, entryName, database, lockWait, requestWait); });
+    } catch (...) {
+        {
+            const std::lock_guard lock(linkMutex_);
+            link_.reset();
+        }
+        driver_.reset();
+        state_ = State::Closed;
+        throw;
+    }
+    lost_ = false;
+    lostError_.reset();
+    transactionCount_ = 0;
+    state_ = State::Open;
+}
+
+void SqlConnection::attach(const std::string& library, const std::string& vendorLib,
+                           const std::string& entryName, const std::string& database, int lockWait,
+                           int requestWait) {
+    {
         // A bare library name: beside the host program, then beside the plug-in (an installed
         // plug-in keeps its driver in its own folder), then the dynamic loader's search.
         const auto entry = DriverLoader::load(library, entryName,
@@ -180,7 +284,11 @@ void SqlConnection::connect() {
         }
         driver_.reset(raw);
         try {
-            link_ = driver_->createConnection();
+            auto link = driver_->createConnection();
+            {
+                const std::lock_guard lock(linkMutex_);
+                link_ = std::move(link);
+            }
             DriverOptions options;
             if (params_.has("HostName")) {
                 options.hostName = params_.name("HostName");
@@ -217,14 +325,7 @@ void SqlConnection::connect() {
         } catch (const DriverError& e) {
             raise(e);
         }
-    } catch (...) {
-        link_.reset();
-        driver_.reset();
-        state_ = State::Closed;
-        throw;
     }
-    transactionCount_ = 0;
-    state_ = State::Open;
 }
 
 void SqlConnection::close() {
@@ -239,14 +340,22 @@ void SqlConnection::close() {
         return;
     }
     state_ = State::Disconnecting;
-    if (link_) {
+    std::unique_ptr<DriverConnection> link;
+    {
+        const std::lock_guard lock(linkMutex_);
+        link = std::move(link_);
+    }
+    if (link && !lost_) {
         try {
-            link_->disconnect();
-        } catch (const DriverError&) {
+            handOver([&] { link->disconnect(); });
+        } catch (const std::exception&) {
             // A lost connection is closed all the same.
         }
     }
-    link_.reset();
+    // A lost link goes without a word to the server: closing never waits on it.
+    handOver([&] { link.reset(); });
+    lost_ = false;
+    lostError_.reset();
     transactionCount_ = 0;
     driver_.reset();
     state_ = State::Closed;
@@ -254,13 +363,14 @@ void SqlConnection::close() {
 }
 
 std::unique_ptr<PreparedStatement> SqlConnection::prepare(const std::string& sql) {
-    const BusyScope busy(&busy_, true);
     open();
-    try {
-        return std::make_unique<PreparedStatement>(*this, link_->prepare(sql), sql);
-    } catch (const DriverError& e) {
-        raise(e);
-    }
+    return handOver([&] {
+        try {
+            return std::make_unique<PreparedStatement>(*this, link_->prepare(sql), sql);
+        } catch (const DriverError& e) {
+            raise(e);
+        }
+    });
 }
 
 std::unique_ptr<DriverCursor> SqlConnection::openQuery(const std::string& sql,
@@ -283,14 +393,16 @@ void SqlConnection::startTransaction() {
     if (transactionCount_ > 0 && !supportsMultipleTransactions_) {
         throw Error(name_ + ": A transaction is already active");
     }
-    const BusyScope busy(&busy_, true);
-    try {
-        link_->beginTransaction(isolation());
-    } catch (const DriverError& e) {
-        if (e.code() != driver_code::NotSupported) {
-            raise(e);
+    const Isolation level = isolation();
+    handOver([&] {
+        try {
+            link_->beginTransaction(level);
+        } catch (const DriverError& e) {
+            if (e.code() != driver_code::NotSupported) {
+                raise(e);
+            }
         }
-    }
+    });
     ++transactionCount_;
 }
 
@@ -301,14 +413,15 @@ void SqlConnection::commit() {
     if (transactionCount_ == 0 || !link_) {
         throw Error(name_ + ": There is no active transaction");
     }
-    const BusyScope busy(&busy_, true);
-    try {
-        link_->commit();
-    } catch (const DriverError& e) {
-        if (e.code() != driver_code::NotSupported) {
-            raise(e);
+    handOver([&] {
+        try {
+            link_->commit();
+        } catch (const DriverError& e) {
+            if (e.code() != driver_code::NotSupported) {
+                raise(e);
+            }
         }
-    }
+    });
     --transactionCount_;
 }
 
@@ -319,16 +432,28 @@ void SqlConnection::rollback() {
     if (transactionCount_ == 0 || !link_) {
         throw Error(name_ + ": There is no active transaction");
     }
-    // A failed roll-back still ends the transaction for us: it cannot be used any more.
+    // A failed roll-back still ends the transaction for us: it cannot be used any more. On a
+    // lost link there is nothing to roll back: the server ends the transaction with the link.
     --transactionCount_;
-    const BusyScope busy(&busy_, true);
-    try {
-        link_->rollback();
-    } catch (const DriverError& e) {
-        if (e.code() != driver_code::NotSupported) {
-            raise(e);
-        }
+    if (lost_) {
+        return;
     }
+    const bool broken = broken_.exchange(false);  // the roll-back itself is still worth sending
+    try {
+        handOver([&] {
+            try {
+                link_->rollback();
+            } catch (const DriverError& e) {
+                if (e.code() != driver_code::NotSupported) {
+                    raise(e);
+                }
+            }
+        });
+    } catch (...) {
+        broken_ = broken_ || broken;
+        throw;
+    }
+    broken_ = broken_ || broken;
 }
 
 void SqlConnection::addClient(ConnectionClient* client) {
@@ -342,6 +467,13 @@ void SqlConnection::removeClient(ConnectionClient* client) {
 }
 
 void SqlConnection::raise(const DriverError& error) {
+    const int code = error.code();
+    if (state_ != State::Connecting &&
+        (code == driver_code::ConnectionFailed || code == driver_code::TimedOut ||
+         code == driver_code::Cancelled)) {
+        lost_ = true;  // the next operation connects again
+        lostError_ = error;
+    }
     previousError_ = composeDriverError(error.code(), error.serverMessage(), previousError_);
     throw Error(previousError_, error.refusal());
 }

@@ -44,7 +44,9 @@ void SqlQuery::open() {
 void SqlQuery::close() {
     if (cursor_) {
         // Closing a cursor may take a request to the database.
-        const BusyScope busy(connection_ ? &connection_->busyIndicator() : nullptr, true);
+        if (connection_ != nullptr) {
+            connection_->handOver([this] { cursor_.reset(); });
+        }
         cursor_.reset();
     }
     if (!keepPrepared_) {
@@ -60,12 +62,13 @@ bool SqlQuery::fetch(std::vector<Value>& row) {
     if (!cursor_) {
         return false;
     }
-    const BusyScope busy(&connection_->busyIndicator(), true);
-    try {
-        return cursor_->fetch(row);
-    } catch (const DriverError& e) {
-        connection_->raise(e);
-    }
+    return connection_->handOver([&] {
+        try {
+            return cursor_ != nullptr && cursor_->fetch(row);
+        } catch (const DriverError& e) {
+            connection_->raise(e);
+        }
+    });
 }
 
 void SqlQuery::unprepare() {

@@ -23,8 +23,14 @@ SqlQuery& DataSetProvider::query() const {
 
 DataPacket DataSetProvider::getRecords() {
     SqlQuery& q = query();
-    // Opening, every fetch and closing make one busy period.
-    const BusyScope busy(q.connection() ? &q.connection()->busyIndicator() : nullptr, false);
+    if (q.connection() == nullptr) {
+        return readRecords(q);  // fails as the query does without a connection
+    }
+    // Opening, every fetch and closing make one step on the connection's thread.
+    return q.connection()->handOver([&] { return readRecords(q); });
+}
+
+DataPacket DataSetProvider::readRecords(SqlQuery& q) {
     const bool opened = !q.active();
     if (opened) {
         q.open();
@@ -56,8 +62,14 @@ ApplyResult DataSetProvider::applyUpdates(const std::vector<ColumnInfo>& columns
     if (q.connection() == nullptr) {
         throw Error(q.name() + ": SQLConnection property required for this operation");
     }
+    // The whole log, with its transaction and the reads that classify a refusal, is one step
+    // on the connection's thread.
+    return q.connection()->handOver([&] { return writeChanges(q, columns, changes, maxErrors); });
+}
+
+ApplyResult DataSetProvider::writeChanges(SqlQuery& q, const std::vector<ColumnInfo>& columns,
+                                          const std::vector<Change>& changes, int maxErrors) {
     SqlConnection& connection = *q.connection();
-    const BusyScope busy(&connection.busyIndicator(), false);  // one period for the whole log
     const UpdateSqlBuilder builder(UpdateSqlBuilder::tableFromCommandText(q.commandText()), columns,
                                    connection.identifierQuote());
 

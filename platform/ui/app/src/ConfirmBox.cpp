@@ -79,9 +79,11 @@ void ConfirmBox::layOut() {
     const int count = static_cast<int>(buttons_.size());
     const ConfirmLayout l = ConfirmLayout::compute(textSize, minInner, maxInner, count);
 
-    const QIcon picture = style()->standardIcon(
-        iconKind_ == Icon::Critical ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxQuestion,
-        nullptr, this);
+    const QStyle::StandardPixmap kind = iconKind_ == Icon::Critical ? QStyle::SP_MessageBoxCritical
+                                        : iconKind_ == Icon::Information
+                                            ? QStyle::SP_MessageBoxInformation
+                                            : QStyle::SP_MessageBoxQuestion;
+    const QIcon picture = style()->standardIcon(kind, nullptr, this);
     icon_->setPixmap(picture.pixmap(QSize(ConfirmLayout::iconSize, ConfirmLayout::iconSize),
                                     devicePixelRatioF()));
     icon_->setGeometry(l.icon);

@@ -14,6 +14,7 @@
 #include "plusitem/ui/DropDownEdit.h"
 #include "plusitem/ui/GridDelegate.h"
 #include "plusitem/ui/GridModel.h"
+#include "plusitem/ui/GridPicture.h"
 #include "plusitem/ui/GridView.h"
 
 namespace plusitem::ui {
@@ -214,6 +215,15 @@ int DataGrid::columnWidthFor(int column) const {
     const QFont titles = titleFontSet_ ? titleFont_ : font();
     return std::max(ColumnDefinition::dataWidth(def.displayWidth, font()),
                     ColumnDefinition::titleWidth(def.title, titles));
+}
+
+void DataGrid::holdPainting(bool hold) {
+    if (hold && !held_ && isVisible()) {
+        held_ = new GridPicture(*this);
+    } else if (!hold && held_) {
+        delete held_;
+        update();
+    }
 }
 
 void DataGrid::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,13 @@ class BusyIndicator {
   public:
     // Called with true when a busy period starts and with false when it ends.
     void setHandler(std::function<void(bool)> handler) { handler_ = std::move(handler); }
+    // Called when the outermost operation begins and when it ends, busy or not (the connection's
+    // own bookkeeping).
+    void setOperationHandlers(std::function<void()> begin, std::function<void()> end) {
+        beginHandler_ = std::move(begin);
+        endHandler_ = std::move(end);
+    }
+    bool operating() const { return depth_ > 0; }
     // Ends the busy period while the user is asked something in the middle of an operation; the
     // next work that reaches the database starts it again.
     void pause() {
@@ -26,7 +33,16 @@ class BusyIndicator {
 
   private:
     friend class BusyScope;
-    void enter() { ++depth_; }
+    void enter() {
+        if (depth_++ == 0 && beginHandler_) {
+            try {
+                beginHandler_();
+            } catch (...) {
+                depth_ = 0;
+                throw;
+            }
+        }
+    }
     void reach() {
         if (!shown_ && handler_) {
             shown_ = true;
@@ -34,7 +50,13 @@ class BusyIndicator {
         }
     }
     void leave() {
-        if (--depth_ == 0 && shown_) {
+        if (--depth_ != 0) {
+            return;
+        }
+        if (endHandler_) {
+            endHandler_();
+        }
+        if (shown_) {
             shown_ = false;
             if (handler_) {
                 handler_(false);
@@ -43,6 +65,8 @@ class BusyIndicator {
     }
 
     std::function<void(bool)> handler_;
+    std::function<void()> beginHandler_;
+    std::function<void()> endHandler_;
     int depth_ = 0;
     bool shown_ = false;
 };
@@ -55,7 +79,7 @@ class BusyScope {
         if (indicator_ == nullptr) {
             return;
         }
-        indicator_->enter();
+        indicator_->enter();  // when this throws, the scope was never entered
         if (reachesDatabase) {
             try {
                 indicator_->reach();

@@ -33,6 +33,8 @@ inline constexpr int DriverInitFailed = 22;
 // Our own: a call went unanswered past Request Timeout and was broken off; the server message is
 // the number of seconds.
 inline constexpr int TimedOut = 26;
+// Our own: the user broke a call off while waiting for it.
+inline constexpr int Cancelled = 27;
 }  // namespace driver_code
 
 // A failure inside a driver: a code (driver_code), the server's message, if any, and what kind of
@@ -103,6 +105,10 @@ class DriverConnection {
     virtual void connect(const std::string& database, const std::string& user,
                          const std::string& password, const DriverOptions& options) = 0;
     virtual void disconnect() = 0;
+    // Breaks off the call running on the connection now, from any thread (the user gave up
+    // waiting for it); that call then fails with driver_code::Cancelled. Without a running call,
+    // nothing happens.
+    virtual void breakOff() {}
 
     // The schema name for catalogue requests (the user name).
     virtual void setSchema(const std::string& schema) { (void)schema; }  // no catalogue here

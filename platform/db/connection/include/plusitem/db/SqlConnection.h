@@ -1,12 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "plusitem/db/BusyIndicator.h"
+#include "plusitem/db/CallThread.h"
 #include "plusitem/db/ConfigLocator.h"
 #include "plusitem/db/Driver.h"
 #include "plusitem/db/Parameters.h"
@@ -40,6 +45,13 @@ class PreparedStatement {
 
 // The dialog's one database connection: reads its settings from the configuration files at each
 // connect, loads the driver library, and runs every read and write of the dialog.
+//
+// With a waiter (setCallWaiter), every call to the driver runs on the connection's own thread
+// while the caller's thread waits through the waiter (a window keeps painting); whole steps are
+// handed over with handOver, so that a statement and all its rows cross once. The connection's
+// objects are used by one thread at a time: the caller waits while its work runs. A call the
+// user breaks off (breakOff) or that the server never answered leaves the connection lost; the
+// next operation outside a transaction connects again, once, with the same parameters.
 class SqlConnection {
   public:
     enum class State { Closed, Connecting, Open, Executing, Disconnecting };
@@ -88,6 +100,30 @@ class SqlConnection {
 
     const std::string& identifierQuote() const { return quote_; }
 
+    // Where the caller waits while the connection's thread works; null: calls run on the caller's
+    // thread. Set before the first call.
+    void setCallWaiter(CallWaiter* waiter) { waiter_ = waiter; }
+    // Runs work, a step of calls on this connection, on the connection's thread as one piece (or
+    // at once, on the connection's thread or without a waiter), inside a busy period; returns what
+    // work returns and throws what it throws. A broken-off operation fails here at once.
+    template <typename Work>
+    auto handOver(Work&& work) -> std::invoke_result_t<Work&> {
+        using Result = std::invoke_result_t<Work&>;
+        if constexpr (std::is_void_v<Result>) {
+            runHandedOver(work);
+        } else {
+            std::optional<Result> result;
+            runHandedOver([&] { result.emplace(work()); });
+            return std::move(*result);
+        }
+    }
+    // Breaks off the call that runs now, from the waiting thread (the user's "break off"): it
+    // fails as cancelled, and so does every later call of the same operation.
+    void breakOff();
+    // Whether the link to the database was lost (broken off, timed out, gone); the next operation
+    // connects again.
+    bool lost() const { return lost_; }
+
     void addClient(ConnectionClient* client);
     void removeClient(ConnectionClient* client);
 
@@ -96,7 +132,14 @@ class SqlConnection {
 
   private:
     friend class PreparedStatement;
+    void runHandedOver(const std::function<void()>& work);
+    void settleLostLink();
+    void dropLostLink();
+    void failIfLost();
     void connect();
+    void attach(const std::string& library, const std::string& vendorLib,
+                const std::string& entryName, const std::string& database, int lockWait,
+                int requestWait);
     void readParameters();
     std::string driverName() const;
 
@@ -117,6 +160,13 @@ class SqlConnection {
     int transactionCount_ = 0;
     std::string previousError_;
     std::vector<ConnectionClient*> clients_;
+    CallWaiter* waiter_ = nullptr;
+    int handOverDepth_ = 0;
+    std::atomic<bool> broken_ = false;
+    bool lost_ = false;
+    std::optional<DriverError> lostError_;
+    std::mutex linkMutex_;  // link_ is changed on the connection's thread, broken off on another
+    CallThread thread_;     // last: ended before anything its work may use goes
 };
 
 }  // namespace plusitem::db

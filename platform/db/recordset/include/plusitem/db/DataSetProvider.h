@@ -66,6 +66,9 @@ class DataSetProvider {
                              const std::vector<Change>& changes, int maxErrors);
 
   private:
+    DataPacket readRecords(SqlQuery& q);
+    ApplyResult writeChanges(SqlQuery& q, const std::vector<ColumnInfo>& columns,
+                             const std::vector<Change>& changes, int maxErrors);
     SqlQuery& query() const;
     // Whether a refused change is in the database already, exactly as it was to be written.
     static bool alreadyWritten(const Change& change, const RefusedChange& refused);

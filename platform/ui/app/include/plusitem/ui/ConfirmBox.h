@@ -21,7 +21,7 @@ namespace plusitem::ui {
 class ConfirmBox : public SkinFrame {
     Q_OBJECT
   public:
-    enum class Icon { Question, Critical };
+    enum class Icon { Question, Critical, Information };
 
     explicit ConfirmBox(const QString& text, QWidget* parent = nullptr);
     ConfirmBox(const QString& title, const QString& text, Icon icon, const QStringList& buttonTexts,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <QFrame>
 #include <QStringList>
 #include <functional>
@@ -79,6 +81,10 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     bool editorMode() const { return editorMode_; }
     // The grid, its cell editor or one of its editor controls has the focus.
     bool hasFocusInside() const;
+    // While on, the grid shows a picture of itself as it was and reads nothing from its record
+    // set (an operation is changing it on the connection's behalf).
+    void holdPainting(bool hold);
+    bool paintingHeld() const { return held_ != nullptr; }
     // A cell's rectangle in the view's viewport.
     QRect cellRect(int row, int column) const;
     int columnWidthFor(int column) const;
@@ -177,6 +183,7 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     bool inside(const QWidget* widget) const;
 
     std::unique_ptr<Link> link_;
+    QPointer<QWidget> held_;
     GridView* view_;
     GridModel* model_;
     CellEditor* cellEditor_;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace plusitem::db {
+
+// How the thread that handed work to a connection's thread waits for it: a window's thread keeps
+// painting meanwhile. wait returns once done is true; wake is called, from the connection's
+// thread, right after done has become true.
+class CallWaiter {
+  public:
+    virtual ~CallWaiter() = default;
+    virtual void wait(const std::atomic<bool>& done) = 0;
+    virtual void wake() = 0;
+};
+
+// A connection's own thread: runs one piece of work at a time, handed over whole (a connect, a
+// statement with all its rows, a write-through with its transaction), while the caller waits
+// through a CallWaiter. Started with the first piece; ended, and joined, with the object.
+class CallThread {
+  public:
+    CallThread() = default;
+    ~CallThread();
+    CallThread(const CallThread&) = delete;
+    CallThread& operator=(const CallThread&) = delete;
+
+    // Whether the calling thread is this one (work that calls for more work runs it at once).
+    bool current() const { return std::this_thread::get_id() == id_.load(); }
+
+    // Runs work on the thread and waits for it through waiter; what work throws comes out here.
+    void run(const std::function<void()>& work, CallWaiter& waiter);
+
+  private:
+    void loop();
+
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::thread thread_;
+    std::atomic<std::thread::id> id_{};
+    const std::function<void()>* work_ = nullptr;
+    CallWaiter* waiter_ = nullptr;
+    std::atomic<bool>* done_ = nullptr;
+    std::exception_ptr failure_;
+    bool stopping_ = false;
+};
+
+}  // namespace plusitem::db

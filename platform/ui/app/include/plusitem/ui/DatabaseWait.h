@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "plusitem/db/CallThread.h"
+
+class QWidget;
+
+namespace plusitem::ui {
+
+class WaitingBox;
+
+// How a dialog's thread waits while its connection's thread calls the database: it goes on
+// painting and running its own timers, but takes no input (keys and clicks are dropped, not kept
+// for later; the dialog's timers that could start work wait until the answer has come). When an
+// operation has waited a second, the waiting box comes up over the dialog and counts the seconds;
+// its "中斷" breaks the call off. A close request to the dialog breaks it off too.
+class DatabaseWait : public QObject, public db::CallWaiter {
+    Q_OBJECT
+  public:
+    // over: the dialog the box comes up over.
+    explicit DatabaseWait(QWidget& over);
+    ~DatabaseWait() override;
+
+    // What breaking off does (the connection's breakOff).
+    void setBreakOff(std::function<void()> breakOff) { breakOff_ = std::move(breakOff); }
+    // The connection's busy period: the seconds count from its start; its end takes the box away.
+    void busyChanged(bool busy);
+
+    void wait(const std::atomic<bool>& done) override;
+    void wake() override;
+
+    bool waiting() const { return waiting_; }
+    // The waiting box while it is shown, else null.
+    WaitingBox* shownBox() const;
+    // Breaks the running call off, as "中斷" does.
+    void breakOff();
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void tick();
+    bool ownTimer(QObject* object) const;
+
+    QWidget& over_;
+    std::function<void()> breakOff_;
+    std::unique_ptr<WaitingBox> box_;
+    std::chrono::steady_clock::time_point since_;
+    QObject* ticker_ = nullptr;
+    bool busy_ = false;
+    bool waiting_ = false;
+    bool brokenOff_ = false;
+};
+
+}  // namespace plusitem::ui

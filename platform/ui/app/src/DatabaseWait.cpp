@@ -1,0 +1,178 @@
+#include "plusitem/ui/DatabaseWait.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <thread>
+
+#include "plusitem/ui/WaitingBox.h"
+
+namespace plusitem::ui {
+
+namespace {
+
+constexpr auto kBoxAfter = std::chrono::seconds(1);
+constexpr int kTickMs = 100;
+
+// The connection's thread says that the work is done.
+constexpr QEvent::Type kWake = QEvent::Type(QEvent::User + 0x24);
+
+bool isInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+DatabaseWait::DatabaseWait(QWidget& over) : over_(over) {}
+
+DatabaseWait::~DatabaseWait() = default;
+
+void DatabaseWait::busyChanged(bool busy) {
+    busy_ = busy;
+    brokenOff_ = false;
+    if (busy) {
+        since_ = std::chrono::steady_clock::now();
+    } else if (box_) {
+        box_->dismiss();
+    }
+}
+
+void DatabaseWait::wait(const std::atomic<bool>& done) {
+    if (done.load()) {
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        while (!done.load()) {
+            std::this_thread::yield();  // nothing to paint without an application
+        }
+        return;
+    }
+    waiting_ = true;
+    app->installEventFilter(this);
+    QTimer ticker;
+    ticker_ = &ticker;
+    connect(&ticker, &QTimer::timeout, this, [this] { tick(); });
+    ticker.start(kTickMs);
+    tick();
+    while (!done.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    ticker.stop();
+    ticker_ = nullptr;
+    app->removeEventFilter(this);
+    waiting_ = false;
+}
+
+void DatabaseWait::wake() {
+    // Called on the connection's thread: a posted event wakes the waiting loop.
+    QCoreApplication::postEvent(this, new QEvent(kWake));
+}
+
+bool DatabaseWait::event(QEvent* event) {
+    if (event->type() == kWake) {
+        return true;  // the loop looks at its done flag next
+    }
+    return QObject::event(event);
+}
+
+WaitingBox* DatabaseWait::shownBox() const {
+    return box_ && box_->isVisible() ? box_.get() : nullptr;
+}
+
+void DatabaseWait::breakOff() {
+    if (brokenOff_) {
+        return;
+    }
+    brokenOff_ = true;
+    if (box_) {
+        box_->dismiss();
+    }
+    if (breakOff_) {
+        breakOff_();
+    }
+}
+
+void DatabaseWait::tick() {
+    if (!busy_ || brokenOff_) {
+        return;
+    }
+    const auto waited = std::chrono::steady_clock::now() - since_;
+    if (waited < kBoxAfter) {
+        return;
+    }
+    if (!box_) {
+        box_ = std::make_unique<WaitingBox>(&over_);
+        box_->setOnBreakOff([this] { breakOff(); });
+    }
+    box_->showWaited(
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()));
+}
+
+bool DatabaseWait::ownTimer(QObject* object) const {
+    // A QTimer of the dialog's (a repeating button, a delayed search) that could start work.
+    if (object == ticker_ || qobject_cast<QTimer*>(object) == nullptr) {
+        return false;
+    }
+    for (QObject* o = object->parent(); o != nullptr; o = o->parent()) {
+        if (o->isWidgetType()) {
+            QWidget* window = static_cast<QWidget*>(o)->window();
+            return window == &over_ ||
+                   (window != nullptr && window->parentWidget() != nullptr &&
+                    window->parentWidget()->window() == &over_ && window != box_.get());
+        }
+    }
+    return false;
+}
+
+bool DatabaseWait::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (isInput(type)) {
+        // Only the waiting box takes input meanwhile.
+        if (box_ && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == box_.get()) {
+            return false;
+        }
+        return true;
+    }
+    if (type == QEvent::Close && watched == &over_) {
+        breakOff();  // the cashier wants out: stop waiting, the dialog stays usable
+        return true;
+    }
+    if (type == QEvent::Timer && ownTimer(watched)) {
+        return true;  // not taken: the timer stays due and fires once the answer has come
+    }
+    return false;
+}
+
+}  // namespace plusitem::ui
