@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include "../ui/UiTestSupport.h"
 #include "plusitem/ui/ConflictBox.h"
 #include "plusitem/ui/DatabaseWait.h"
+#include "plusitem/ui/WaitingBox.h"
 
 namespace plusitem::test {
 
@@ -81,7 +84,14 @@ class BoxCatcher {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* box = QApplication::activeModalWidget();
-            if (plusitem::ui::test::isBox(box) && box->isVisible()) {
+            if (auto* waiting = qobject_cast<plusitem::ui::WaitingBox*>(box);
+                waiting != nullptr && waiting->isVisible()) {
+                waitedSeconds = std::max(waitedSeconds, waiting->secondsShown());
+                if (breakOffAfter >= 0 && waiting->secondsShown() >= breakOffAfter) {
+                    brokenOffAt = Clock::now();
+                    waiting->okButton()->click();
+                }
+            } else if (plusitem::ui::test::isBox(box) && box->isVisible()) {
                 errors << plusitem::ui::test::boxText(box);
                 plusitem::ui::test::clickBoxButton(box, QStringLiteral("OK"));
             } else if (auto* conflict = qobject_cast<plusitem::ui::ConflictBox*>(box);
@@ -96,6 +106,10 @@ class BoxCatcher {
 
     QStringList errors;     // the message boxes' texts
     QStringList conflicts;  // the conflict boxes' first lines
+    using Clock = std::chrono::steady_clock;
+    int waitedSeconds = -1;  // the most the waiting box counted
+    int breakOffAfter = -1;  // at that count the waiting box's "中斷" is pressed
+    Clock::time_point brokenOffAt;
 
   private:
     QTimer timer_;

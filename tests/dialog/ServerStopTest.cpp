@@ -112,6 +112,35 @@ class ServerKiller {
     std::thread thread_;
 };
 
+// Keeps the dialog's windows needing paint and counts the paint events they get.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(int& paints) : paints_(paints) {
+        qApp->installEventFilter(this);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible()) {
+                    w->update();
+                }
+            }
+        });
+        timer_.start(100);
+    }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            ++paints_;
+        }
+        return false;
+    }
+
+  private:
+    int& paints_;
+    QTimer timer_;
+};
+
 std::string rows(const std::string& database) {
     const ServerSettings s = serverSettings();
     DirectLink link(database, s.user, s.password);
@@ -210,6 +239,131 @@ class ServerStopTest : public QObject {
         QCOMPARE(pendingAfterPost, 1);
         QCOMPARE(visibleDialog(), nullptr);
         QCOMPARE(QString::fromStdString(rows(db.connectString())), QStringLiteral("B bee -"));
+    }
+
+    void everyOperationEndsAtTheBound_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("bound");          // Request Timeout
+        QTest::addColumn<int>("breakOffAfter");  // the waiting box's count at which to break off
+        QTest::newRow("open") << "open" << 3 << -1;
+        QTest::newRow("window re-read") << "last" << 3 << -1;
+        QTest::newRow("post") << "post" << 3 << -1;
+        QTest::newRow("delete") << "delete" << 3 << -1;
+        QTest::newRow("refresh") << "refresh" << 3 << -1;
+        QTest::newRow("account list") << "account list" << 3 << -1;
+        QTest::newRow("post broken off") << "post" << 30 << 1;
+    }
+
+    // The server freezes while the dialog works: every operation ends at the bound (or at once
+    // when the user breaks it off) with the error box, the dialog goes on painting, the waiting
+    // box counts from the first second, and once the server goes on the next post connects again
+    // and writes once: the change still pending and a new item, each exactly once.
+    void everyOperationEndsAtTheBound() {
+        QFETCH(QString, operation);
+        QFETCH(int, bound);
+        QFETCH(int, breakOffAfter);
+        ServerDatabase db("srvbound");
+        const ServerSettings s = serverSettings();
+        TestConfig config("srvbound");
+        config.writeStandard(db.connectString(), "Request Timeout=" + std::to_string(bound) + "\n",
+                             s.user, s.password);
+        {
+            // More items than the grid shows, each with an account of its own: the window read
+            // at the end looks up names it has not seen.
+            DirectLink setup(db.connectString(), s.user, s.password);
+            for (int i = 10; i < 40; ++i) {
+                const std::string n = std::to_string(i);
+                setup.exec("insert into ACC_KIND (ACC_NO, ACC_NAME) values ('" + n + "', 'a')");
+                setup.exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ACC_NO) values ('" + n +
+                           "', 'n', '" + n + "')");
+            }
+        }
+        BoxCatcher boxes;
+        boxes.breakOffAfter = breakOffAfter;
+        // Something to repaint all the time, and the paint events the dialog's windows get.
+        int paints = 0;
+        PaintCounter counter(paints);
+        double seconds = -1;
+        int paintsDuring = 0;
+        auto frozenRun = [&](const std::function<void()>& work) {
+            const FrozenServer frozen(serverPid());
+            const int before = paints;
+            const auto start = Clock::now();
+            plusitem::ui::guarded(work);
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            paintsDuring = paints - before;
+        };
+        DialogRun run;
+        if (operation == "open") {
+            frozenRun([&] { run = runLikeShowDlg(config, [](TFormPlusItem&) {}); });
+            QVERIFY(!run.created);
+            run = runLikeShowDlg(config, [](TFormPlusItem&) {});  // the server goes on
+            QVERIFY(run.created);
+        } else {
+            run = runLikeShowDlg(config, [&](TFormPlusItem& f) {
+                auto& d = f.data();
+                if (operation == "post") {
+                    d.CDS_PlusItem.First();
+                    d.CDS_PlusItem.Edit();
+                    d.CDS_PlusItemITEM_REMARK.setAsString("mine");
+                }
+                frozenRun([&] {
+                    if (operation == "post") {
+                        d.CDS_PlusItem.Post();
+                    } else if (operation == "delete") {
+                        d.CDS_PlusItem.Delete();
+                    } else if (operation == "refresh") {
+                        d.CDS_PlusItem.Refresh();
+                    } else if (operation == "account list") {
+                        d.wwDBLookupCombo1BeforeDropDown();
+                    } else {
+                        d.CDS_PlusItem.Last();
+                    }
+                });
+                // The server goes on; the next post connects again.
+                d.CDS_PlusItem.Append();
+                d.CDS_PlusItemITEM_ID.setAsString("Z");
+                d.CDS_PlusItemITEM_NAME.setAsString("zed");
+                plusitem::ui::guarded([&] { d.CDS_PlusItem.Post(); });
+            });
+            QVERIFY(run.created);
+        }
+        qInfo("%s ended after %.3f s, %d paints meanwhile, box counted to %d; boxes: %s",
+              qPrintable(operation), seconds, paintsDuring, boxes.waitedSeconds,
+              qPrintable(boxes.errors.join(" | ")));
+        QVERIFY(!boxes.errors.isEmpty());
+        if (breakOffAfter >= 0) {
+            QCOMPARE(boxes.errors.first(),
+                     QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。."));
+            QVERIFY2(seconds < breakOffAfter + 1 + 3, qPrintable(QString::number(seconds)));
+        } else {
+            QCOMPARE(boxes.errors.first(),
+                     QStringLiteral("資料庫在 %1 秒內沒有回應，已中斷連線。尚未存檔的修改仍保留。.")
+                         .arg(bound));
+            QVERIFY2(seconds >= bound && seconds < bound + 3 + 1,
+                     qPrintable(QString::number(seconds)));
+        }
+        QCOMPARE(boxes.errors.size(), 1);
+        QVERIFY(boxes.waitedSeconds >= 1);
+        QVERIFY2(paintsDuring > 5, qPrintable(QString::number(paintsDuring)));
+        if (operation == "open") {
+            return;
+        }
+        const ServerSettings settings = serverSettings();
+        DirectLink other(db.connectString(), settings.user, settings.password);
+        QCOMPARE(other.query("select count(*) from PLUS_ITEM where ITEM_ID = 'Z'")
+                     .at(0)
+                     .at(0)
+                     .integerValue()
+                     .raw,
+                 std::int64_t(1));
+        if (operation == "post") {
+            const auto remark =
+                other.query("select ITEM_REMARK from PLUS_ITEM where ITEM_ID = '10'");
+            QCOMPARE(QString::fromStdString(remark.at(0).at(0).bytes()), QStringLiteral("mine"));
+        }
+        QCOMPARE(other.query("select count(*) from PLUS_ITEM").at(0).at(0).integerValue().raw,
+                 std::int64_t(operation == "delete" ? 30 : 31));
     }
 
     void serverDiesWhileThePostWaitsOnALock() {

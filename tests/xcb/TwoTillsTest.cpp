@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "../dialog/DialogTestSupport.h"
 #include "TestSupport.h"
 #include "XInput.h"
 #include "plusitem/data/PlusItemData.h"
@@ -55,7 +56,7 @@ bool runDialog(Shop& shop, const std::function<void(TFormPlusItem&)>& step) {
     auto form = TFormPlusItem::create(shop.config.locator());
     bool active = false;
     TFormPlusItem* f = form.get();
-    QTimer::singleShot(0, f, [&, f] {
+    plusitem::test::whenNotWaiting(f, f->databaseWait(), [&, f] {
         active = QTest::qWaitForWindowActive(f);
         if (active) {
             step(*f);

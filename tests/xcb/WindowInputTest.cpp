@@ -7,12 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "../dialog/DialogTestSupport.h"
 #include "ItemGridFixture.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "XInput.h"
 #include "plusitem/dialog/TFormPlusItem.h"
+#include "plusitem/ui/ConflictBox.h"
+#include "plusitem/ui/ErrorGuard.h"
 #include "plusitem/ui/NavigatorBar.h"
+#include "plusitem/ui/WaitingBox.h"
 
 using namespace plusitem::ui;
 using namespace plusitem::ui::test;
@@ -32,16 +36,21 @@ bool showActive(QWidget* window) {
 // run once the dialog is active, and then the dialog closes.
 class RunningDialog {
   public:
-    explicit RunningDialog(const std::string& name) : db_(name) {
+    // extraLines: more settings of the connection's section.
+    explicit RunningDialog(const std::string& name, const std::string& extraLines = "")
+        : db_(name) {
         db_.setItems({{"A1", "甲項", "-", "1101"},
                       {"B2", "乙項", "+", "2101"},
                       {"C3", "丙項", "-", "4101"}});
+        if (!extraLines.empty()) {
+            db_.config().writeStandard(db_.path(), extraLines);
+        }
         form = TFormPlusItem::create(db_.config().locator());
     }
     // Runs the dialog with step inside; false when the dialog never became active.
     bool run(const std::function<void(TFormPlusItem&)>& step) {
         bool active = false;
-        QTimer::singleShot(0, form.get(), [&] {
+        plusitem::test::whenNotWaiting(form.get(), form->databaseWait(), [&] {
             active = QTest::qWaitForWindowActive(form.get());
             if (active) {
                 step(*form);
@@ -124,6 +133,57 @@ class WindowInputTest : public QObject {
         x_->key(XK_Down);
         QTRY_COMPARE(w.data->CDS_PlusItem.recordIndex(), 1);
         QCOMPARE(db.stored("A1", "ACC_NO"), std::string("4101"));
+    }
+
+    // Keys and clicks made while the dialog waits for the database (here a post waits on a row
+    // another user holds) are dropped, not kept for later: the cursor stays on the record, no
+    // typed text arrives, and nothing comes after the answer either. The waiting box counts
+    // meanwhile, and the refusal is asked about as usual.
+    void inputDuringAWaitIsDropped() {
+        RunningDialog d("xcbwaitinput", "Lock Timeout=3\n");
+        plusitem::test::DirectLink holder(d.db().path());
+        holder.hold("update PLUS_ITEM set ITEM_NAME = 'h' where ITEM_ID = 'A1'");
+        bool waitingWhenSent = false;
+        int boxCount = -1;
+        QString remarkAfter;
+        int recordAfter = -1;
+        QTimer answer;  // the conflict box: back to the change
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<ConflictBox*>(QApplication::activeModalWidget());
+                box != nullptr && box->isVisible()) {
+                box->goBackButton()->click();
+            } else if (auto* waiting =
+                           qobject_cast<WaitingBox*>(QApplication::activeModalWidget())) {
+                boxCount = std::max(boxCount, waiting->secondsShown());
+            }
+        });
+        const bool ran = d.run([&](TFormPlusItem& f) {
+            auto& cds = f.data().CDS_PlusItem;
+            cds.First();
+            f.wwDBGrid1->setFocus();
+            cds.Edit();
+            f.data().CDS_PlusItemITEM_REMARK.setAsString("mine");
+            QTimer::singleShot(500, [&] {
+                // Half a second into the wait, before the box: the dialog has the input.
+                waitingWhenSent = f.databaseWait().waiting();
+                x_->key(XK_Down);
+                x_->key(XK_q);
+                x_->click(f.wwDBGrid1->view()->viewport(), f.wwDBGrid1->cellRect(2, 1).center());
+            });
+            answer.start();
+            guarded([&] { cds.Post(); });
+            answer.stop();
+            x_->settle();
+            QTest::qWait(200);
+            recordAfter = cds.recordIndex();
+            remarkAfter = QString::fromStdString(f.data().CDS_PlusItemITEM_REMARK.asString());
+        });
+        QVERIFY(ran);
+        QVERIFY(waitingWhenSent);
+        QVERIFY2(boxCount >= 1, qPrintable(QString::number(boxCount)));
+        QCOMPARE(recordAfter, 0);
+        QCOMPARE(remarkAfter, QStringLiteral("mine"));
     }
 
     // Enter held on Next walks to the last item and stops there: no other button gets the

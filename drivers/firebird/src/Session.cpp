@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "ErrorMapping.h"
 #include "SignalDispositions.h"
@@ -78,12 +79,13 @@ void Session::attach(const std::string& database, const std::string& user,
     // The connect has no attachment to cancel yet: the client bounds it itself, by Connection
     // Timeout when given, else by Request Timeout.
     const int bound = options.requestTimeout.value_or(0);
-    if (const int connect = connectTimeout(options.connectionTimeout).value_or(bound);
-        connect > 0) {
+    const int connect = connectTimeout(options.connectionTimeout).value_or(bound);
+    if (connect > 0) {
         dpb.addInt(isc_dpb_connect_timeout, connect);
     }
 
     ISC_STATUS_ARRAY status;
+    const auto start = std::chrono::steady_clock::now();
     {
         const SignalDispositions hostsOwn;
         api_->isc_attach_database(status, 0, database.c_str(), &db_,
@@ -91,6 +93,12 @@ void Session::attach(const std::string& database, const std::string& user,
     }
     if (ErrorMapping::failed(status)) {
         db_ = 0;
+        // The client's own time-out reads as a refusal of the server's; the user is told that
+        // the server did not answer in time.
+        if (connect > 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::seconds(connect)) {
+            throw db::DriverError(db::driver_code::TimedOut, std::to_string(connect));
+        }
         throw ErrorMapping::toError(*api_, status, Phase::Attach);
     }
     ++attachment_;

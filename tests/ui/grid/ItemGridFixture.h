@@ -107,6 +107,7 @@ class GridDatabase {
 
     plusitem::test::DirectLink& link() { return *link_; }
     const plusitem::test::TestConfig& config() const { return config_; }
+    const std::string& path() const { return db_.path(); }
 
   private:
     plusitem::test::TestDatabase db_;
