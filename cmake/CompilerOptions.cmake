@@ -1,6 +1,7 @@
 # Warnings, hardening and optional sanitizers for every target of the project.
 option(PLUSITEM_WERROR "Treat warnings as errors" OFF)
 option(PLUSITEM_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(PLUSITEM_TSAN "Build with ThreadSanitizer" OFF)
 option(PLUSITEM_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
 
 function(plusitem_compiler_options target)
@@ -21,7 +22,7 @@ function(plusitem_compiler_options target)
   # memory functions, which need the optimiser (glibc warns at -O0) and bypass the sanitizers'
   # interceptors; and relocations made read-only once all are bound at load time, as a host's
   # RTLD_NOW asks for anyway.
-  if(NOT PLUSITEM_ASAN AND NOT PLUSITEM_FUZZ)
+  if(NOT PLUSITEM_ASAN AND NOT PLUSITEM_TSAN AND NOT PLUSITEM_FUZZ)
     target_compile_definitions(
       ${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
   endif()
@@ -34,6 +35,10 @@ function(plusitem_compiler_options target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all)
+  endif()
+  if(PLUSITEM_TSAN)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
   if(PLUSITEM_FUZZ)
     # Coverage for libFuzzer everywhere; the fuzz targets themselves link its driver.

@@ -11,7 +11,7 @@ build=${PLUSITEM_BENCH_DIR:-$root/build-bench}
 
 bash "$root/scripts/install-deps.sh" >/dev/null
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPLUSITEM_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target bench_record_set bench_account_names plusitem_firebird >/dev/null
+cmake --build "$build" -j2 --target bench_record_set bench_account_names bench_hand_over plusitem_firebird >/dev/null
 bin="$build/bin"
 
 # Embedded Firebird keeps its lock files here; the benchmarks' databases live in the build.
@@ -32,5 +32,9 @@ echo
 echo "## A window of 20 account names, and posting one change"
 echo
 "$bin/bench_account_names"
+echo
+echo "## Handing the calls to the connection's thread (embedded)"
+echo
+"$bin/bench_hand_over"
 echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)."

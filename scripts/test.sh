@@ -2,7 +2,8 @@
 # The test command: installs what is missing, builds, starts the Firebird server and the X server
 # (Xvfb) the tests need, runs every test with ctest, runs every test once more in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs each fuzz target briefly, and stops what
-# it started.
+# it started. A build with ThreadSanitizer runs the tests of the calls handed to the
+# connection's thread.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUSITEM_BUILD_DIR:-$root/build}
@@ -69,6 +70,22 @@ if compgen -G "$sanitizer_logs/*" >/dev/null; then
   exit 1
 fi
 if ((status != 0)); then exit "$status"; fi
+
+# The hand-over of the database calls to the connection's thread under ThreadSanitizer: the
+# connection's own tests with the server frozen (break-off, reconnect, a lost transaction) and
+# the dialog's window tests, where every call crosses. Built as a unity build of those targets
+# only; any report fails the run.
+tsan_build=${PLUSITEM_TSAN_BUILD_DIR:-$root/build-tsan}
+PLUSITEM_BUILD_DIR=$tsan_build PLUSITEM_BUILD_TARGETS="db_tests dialog_tests plusitem_firebird" \
+  bash "$root/scripts/build.sh" -DPLUSITEM_TSAN=ON -DCMAKE_UNITY_BUILD=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
+(
+  cd "$tsan_build"
+  export TSAN_OPTIONS="halt_on_error=1:exitcode=66:suppressions=$root/tests/sanitizers/tsan.supp"
+  export PLUSITEM_TEST_CLASS=DialogWindowTest
+  ctest --output-on-failure -R '^(db_server_freeze|dialog_tests)$'
+)
 
 # Each fuzz target for a short while over its seeds; any finding fails the run. The targets are
 # built first, then run two at a time (one per core), each for its full 20 seconds.
