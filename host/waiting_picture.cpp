@@ -42,10 +42,13 @@ int main(int argc, char** argv) {
             plusitem::ui::Cp950Text::fromUnicode(QStringLiteral("含偏遠地區")).value());
         // The post waits for the other till's row; the picture is taken from that wait.
         QTimer picture;
-        picture.setInterval(50);
+        picture.setInterval(100);
+        bool counted = false;
         QObject::connect(&picture, &QTimer::timeout, [&] {
             auto* box = qobject_cast<plusitem::ui::WaitingBox*>(QApplication::activeModalWidget());
-            if (box != nullptr && box->isVisible() && box->secondsShown() >= 2) {
+            if (box != nullptr && box->isVisible() && box->secondsShown() >= 2 && !counted) {
+                counted = true;  // taken at the next turn, once the new count is painted
+            } else if (box != nullptr && box->isVisible() && counted) {
                 const QRect area = f->frameGeometry().united(box->frameGeometry());
                 status = f->screen()
                                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
