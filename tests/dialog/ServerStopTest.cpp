@@ -366,6 +366,47 @@ class ServerStopTest : public QObject {
                  std::int64_t(operation == "delete" ? 30 : 31));
     }
 
+    void closingNeverWaitsForTheDatabase_data() {
+        QTest::addColumn<bool>("afterAFailure");
+        QTest::newRow("idle") << false;
+        QTest::newRow("after a broken-off post") << true;
+    }
+
+    // The server freezes: closing the dialog asks it nothing after a lost link, and waits at most
+    // the detach's own short bound (2 s, and 2 s more to let the link go) when the link was idle.
+    void closingNeverWaitsForTheDatabase() {
+        QFETCH(bool, afterAFailure);
+        ServerDatabase db("srvclose");
+        const ServerSettings s = serverSettings();
+        TestConfig config("srvclose");
+        config.writeStandard(db.connectString(), "Request Timeout=3\n", s.user, s.password);
+        {
+            DirectLink setup(db.connectString(), s.user, s.password);
+            setup.exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('B', 'bee')");
+        }
+        BoxCatcher boxes;
+        std::optional<FrozenServer> frozen;
+        Clock::time_point closing;
+        const DialogRun run = runLikeShowDlg(config, [&](TFormPlusItem& f) {
+            frozen.emplace(serverPid());
+            if (afterAFailure) {
+                auto& d = f.data();
+                d.CDS_PlusItem.First();
+                d.CDS_PlusItem.Edit();
+                d.CDS_PlusItemITEM_REMARK.setAsString("mine");
+                plusitem::ui::guarded([&] { d.CDS_PlusItem.Post(); });
+            }
+            closing = Clock::now();
+        });
+        const double seconds = std::chrono::duration<double>(Clock::now() - closing).count();
+        frozen.reset();
+        qInfo("closed and destroyed in %.3f s", seconds);
+        QVERIFY(run.created);
+        QCOMPARE(run.lastItemId, std::string("B"));
+        QVERIFY2(seconds < (afterAFailure ? 1.0 : 2 + 2 + 0.5),
+                 qPrintable(QString::number(seconds)));
+    }
+
     void serverDiesWhileThePostWaitsOnALock() {
         ServerDatabase db("srvstop");
         const ServerSettings s = serverSettings();

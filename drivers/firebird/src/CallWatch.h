@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #include "ClientApi.h"
 #include "plusitem/db/Driver.h"
@@ -36,7 +37,12 @@ class CallWatch {
     // long on top of it). A failure after the bound broke the call off becomes the time-out.
     template <typename Call>
     auto run(int extraSeconds, Call&& call) -> decltype(call()) {
-        begin(bound_ == 0 ? 0 : bound_ + extraSeconds);
+        return runWithin(bound_ == 0 ? 0 : bound_ + extraSeconds, std::forward<Call>(call));
+    }
+    // Runs call under a bound of its own, whatever the attachment's (0: none).
+    template <typename Call>
+    auto runWithin(int seconds, Call&& call) -> decltype(call()) {
+        begin(seconds);
         try {
             if constexpr (std::is_void_v<decltype(call())>) {
                 call();

@@ -38,6 +38,9 @@ class ParameterBlock {
     std::string bytes_;
 };
 
+// The bound on a detach: broken off after this, and let go 2 s later.
+constexpr int kDetachSeconds = 2;
+
 // Connection Timeout's seconds, when it is a whole number above 0.
 std::optional<int> connectTimeout(const std::optional<std::string>& text) {
     if (!text) {
@@ -114,9 +117,10 @@ void Session::detach() {
     if (!attached()) {
         return;
     }
-    // Bounded as every call: a frozen server never keeps a closing dialog.
+    // A closing dialog waits for no server: the detach has a short bound of its own, whatever
+    // Request Timeout says (a detach that is answered at all is answered at once).
     try {
-        watch_.run(0, [this] {
+        watch_.runWithin(kDetachSeconds, [this] {
             endAll();
             ISC_STATUS_ARRAY status;
             api_->isc_detach_database(status, &db_);

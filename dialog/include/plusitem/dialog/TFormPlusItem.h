@@ -6,9 +6,9 @@
 
 #include "plusitem/db/ConfigLocator.h"
 #include "plusitem/ui/DBComboBox.h"
-#include "plusitem/ui/DatabaseWait.h"
 #include "plusitem/ui/DBLookupCombo.h"
 #include "plusitem/ui/DataGrid.h"
+#include "plusitem/ui/DatabaseWait.h"
 #include "plusitem/ui/ModalRun.h"
 #include "plusitem/ui/NavigatorBar.h"
 #include "plusitem/ui/SkinFrame.h"
