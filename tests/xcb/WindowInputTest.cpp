@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -184,6 +185,64 @@ class WindowInputTest : public QObject {
         QVERIFY2(boxCount >= 1, qPrintable(QString::number(boxCount)));
         QCOMPARE(recordAfter, 0);
         QCOMPARE(remarkAfter, QStringLiteral("mine"));
+    }
+
+    // Esc on the waiting box, or a click on its button, sent through the X server, breaks the
+    // wait off at once (a wait on a row another user holds, which the server ends as soon as
+    // the client cancels it): the post fails with the break-off's text, long before Lock Timeout,
+    // and the change stays pending.
+    void theWaitingBoxBreaksOff_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("click on 中斷") << true;
+    }
+
+    void theWaitingBoxBreaksOff() {
+        QFETCH(bool, byClick);
+        RunningDialog d("xcbwaitesc", "Lock Timeout=20\n");
+        plusitem::test::DirectLink holder(d.db().path());
+        holder.hold("update PLUS_ITEM set ITEM_NAME = 'h' where ITEM_ID = 'A1'");
+        bool escSent = false;
+        QStringList messages;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* waiting = qobject_cast<WaitingBox*>(modal);
+                waiting != nullptr && waiting->isActiveWindow() && !escSent) {
+                escSent = true;
+                if (byClick) {
+                    x_->click(waiting->okButton());
+                } else {
+                    x_->key(XK_Escape);
+                }
+            } else if (isBox(modal) && qobject_cast<WaitingBox*>(modal) == nullptr &&
+                       modal->isVisible()) {
+                messages << boxText(modal);
+                modal->close();
+            }
+        });
+        double seconds = -1;
+        int pending = -1;
+        const bool ran = d.run([&](TFormPlusItem& f) {
+            auto& cds = f.data().CDS_PlusItem;
+            cds.First();
+            cds.Edit();
+            f.data().CDS_PlusItemITEM_REMARK.setAsString("mine");
+            answer.start();
+            const auto start = std::chrono::steady_clock::now();
+            guarded([&] { cds.Post(); });
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            answer.stop();
+            pending = cds.changeCount();
+        });
+        QVERIFY(ran);
+        QVERIFY(escSent);
+        QVERIFY2(seconds < 5, qPrintable(QString::number(seconds)));
+        QCOMPARE(messages,
+                 QStringList{QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。.")});
+        QCOMPARE(pending, 1);
     }
 
     // Enter held on Next walks to the last item and stops there: no other button gets the

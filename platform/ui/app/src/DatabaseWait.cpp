@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <thread>
 
 #include "plusitem/ui/WaitingBox.h"
@@ -139,6 +140,16 @@ void DatabaseWait::tick() {
         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()));
 }
 
+bool DatabaseWait::inBox(QObject* object) const {
+    if (!box_) {
+        return false;
+    }
+    if (object->isWidgetType()) {
+        return static_cast<QWidget*>(object)->window() == box_.get();
+    }
+    return object->isWindowType() && object == box_->windowHandle();
+}
+
 bool DatabaseWait::ownTimer(QObject* object) const {
     // A QTimer of the dialog's (a repeating button, a delayed search) that could start work.
     if (object == ticker_ || qobject_cast<QTimer*>(object) == nullptr) {
@@ -158,12 +169,9 @@ bool DatabaseWait::ownTimer(QObject* object) const {
 bool DatabaseWait::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (isInput(type)) {
-        // Only the waiting box takes input meanwhile.
-        if (box_ && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == box_.get()) {
-            return false;
-        }
-        return true;
+        // Only the waiting box takes input meanwhile. Input reaches a window first (the
+        // window system's window of a top-level widget), then the widget inside it.
+        return !inBox(watched);
     }
     if (type == QEvent::Close && watched == &over_) {
         breakOff();  // the cashier wants out: stop waiting, the dialog stays usable

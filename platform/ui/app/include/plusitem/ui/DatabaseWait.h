@@ -47,6 +47,7 @@ class DatabaseWait : public QObject, public db::CallWaiter {
 
   private:
     void tick();
+    bool inBox(QObject* object) const;
     bool ownTimer(QObject* object) const;
 
     QWidget& over_;
