@@ -81,13 +81,15 @@ class ServerKiller {
     void run(const std::string& database, int holder) {
         try {
             const ServerSettings s = serverSettings();
-            DirectLink monitor(database, s.user, s.password);
             const std::string waiting =
                 "select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
                 "MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$ATTACHMENT_ID <> " +
                 std::to_string(holder);
             const auto until = Clock::now() + std::chrono::seconds(60);
             while (Clock::now() < until) {
+                // A connection of its own each time: the server keeps one picture of its
+                // monitoring tables for a whole transaction, and a read's transaction lasts.
+                DirectLink monitor(database, s.user, s.password);
                 if (monitor.query(waiting).at(0).at(0).integerValue().raw > 0) {
                     sawWait = true;
                     break;
