@@ -85,6 +85,8 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
 }
 
 PlusItemData::~PlusItemData() {
+    // A load still running on the connection's thread uses the components: it ends first.
+    SQLConnection1.abandonAhead();
     beginDestroy();
 }
 
@@ -92,6 +94,14 @@ void PlusItemData::loaded() {
     const db::BusyScope busy(&SQLConnection1.busyIndicator(), false);  // connect and load as one
     SQLConnection1.open();
     CDS_PlusItem.open();
+}
+
+void PlusItemData::startLoading() {
+    SQLConnection1.startAhead([this] { loaded(); });
+}
+
+void PlusItemData::finishLoading(db::CallWaiter* waiter) {
+    SQLConnection1.finishAhead(waiter);
 }
 
 void PlusItemData::beginDestroy() {

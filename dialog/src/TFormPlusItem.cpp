@@ -30,12 +30,19 @@ const QSize kClientSize(777, 456);
 }  // namespace
 
 std::unique_ptr<TFormPlusItem> TFormPlusItem::create(db::ConfigLocator locator) {
-    std::unique_ptr<TFormPlusItem> form(new TFormPlusItem(std::move(locator)));
+    // The connect and the load (a good part of opening: the database engine starts with the
+    // first connect) run on the connection's thread while the controls are built. Not before the
+    // application is made: its start-up may fork (the session bus's autolaunch), and a child that
+    // holds the database file until it execs makes the embedded engine's lock of the file fail.
+    auto data = std::make_unique<data::PlusItemData>(std::move(locator));
+    data->startLoading();
+    std::unique_ptr<TFormPlusItem> form(new TFormPlusItem(std::move(data)));
     form->loaded();
     return form;
 }
 
-TFormPlusItem::TFormPlusItem(db::ConfigLocator locator) : run_([this] { FormClose(); }) {
+TFormPlusItem::TFormPlusItem(std::unique_ptr<data::PlusItemData> data)
+    : data_(std::move(data)), run_([this] { FormClose(); }) {
     setObjectName("FormPlusItem");
     setWindowTitle(QStringLiteral("加減項目"));
     setFont(ui::Fonts::window());
@@ -43,10 +50,7 @@ TFormPlusItem::TFormPlusItem(db::ConfigLocator locator) : run_([this] { FormClos
 
     createControls();
     wait_ = std::make_unique<ui::DatabaseWait>(*this);
-    // The data components follow the controls in the stored order; their own constructor
-    // resolves the references among them.
-    data_ = std::make_unique<data::PlusItemData>(std::move(locator));
-    linkComponents();
+    wait_->setBreakOff([this] { data_->SQLConnection1.breakOff(); });
 }
 
 TFormPlusItem::~TFormPlusItem() {
@@ -137,7 +141,6 @@ void TFormPlusItem::linkComponents() {
     // Every call to the database runs on the connection's own thread; the dialog waits for it
     // painting, and the user may break it off.
     data_->SQLConnection1.setCallWaiter(wait_.get());
-    wait_->setBreakOff([this] { data_->SQLConnection1.breakOff(); });
     // The hourglass of the connection: the wait cursor while it connects or runs a statement;
     // meanwhile the grid shows itself as it was, and a long wait shows the waiting box.
     data_->SQLConnection1.setBusyHandler([this](bool busy) {
@@ -154,9 +157,23 @@ void TFormPlusItem::linkComponents() {
 }
 
 void TFormPlusItem::loaded() {
-    // The controls' start-up steps have run with their creation; now the connection connects and
-    // the item record set opens, which shows the browse text on the status line.
-    data_->loaded();
+    // The controls are built; the dialog waits for the connect and the load as for any call (the
+    // waiting box after a second; breaking off fails the opening), then links its controls to the
+    // open data and shows the record set's state on the status line.
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        wait_->busyChanged(true);
+        struct Done {
+            ui::DatabaseWait& wait;
+            ~Done() {
+                wait.busyChanged(false);
+                QApplication::restoreOverrideCursor();
+            }
+        } const done{*wait_};
+        data_->finishLoading(wait_.get());
+    }
+    linkComponents();
+    DataSource1StateChange(data_->DataSource1);
 }
 
 int TFormPlusItem::showModal() {

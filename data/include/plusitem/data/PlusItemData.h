@@ -28,7 +28,9 @@ namespace plusitem::data {
 //    (DataSource1StateChange).
 // 3. loaded() runs the start-up steps in order: SQLConnection1 connects, then CDS_PlusItem
 //    opens (every item in ITEM_ID order, account names computed for the window). On failure
-//    the dialog destroys this object; nothing was shown.
+//    the dialog destroys this object; nothing was shown. The dialog runs them on the
+//    connection's thread while it builds its controls (startLoading, then finishLoading before
+//    step 2), so that the two overlap.
 // 4. At teardown the dialog calls beginDestroy() first (no handler runs, nothing is reported),
 //    frees its controls, then this object. Members are destroyed in reverse order: SQLQuery1,
 //    the account chain, DataSource1, the item chain and last SQLConnection1, which disconnects.
@@ -41,6 +43,8 @@ class PlusItemData {
     PlusItemData& operator=(const PlusItemData&) = delete;
 
     void loaded();
+    void startLoading();
+    void finishLoading(db::CallWaiter* waiter);
     void beginDestroy();
 
     // Providers by name among the components, as the record sets look them up.

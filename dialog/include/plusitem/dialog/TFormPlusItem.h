@@ -30,16 +30,17 @@ namespace plusitem::dialog {
 class FormClient;
 class ItemConflictResolver;
 
-// The plus/minus item maintenance dialog ("加減項目"). It owns every component and control and
-// builds them in a fixed order: the controls, then the data components (connection, item chain,
-// data source, account chain, account-name query); references are resolved once all exist; then
-// the start-up steps run (the connection connects, the item record set opens and the status line
-// shows the browse text). It runs modally and records the current item's ITEM_ID when it closes.
+// The plus/minus item maintenance dialog ("加減項目"). It owns every component and control. The
+// data components come first (connection, item chain, data source, account chain, account-name
+// query), and their start-up steps (the connection connects, the item record set opens) start at
+// once on the connection's thread; meanwhile the controls are built. Once both are done the
+// controls are linked to the open data and the status line shows the browse text. It runs
+// modally and records the current item's ITEM_ID when it closes.
 class TFormPlusItem : public ui::SkinFrame {
     Q_OBJECT
   public:
-    // Builds and loads a dialog; on failure the half-built dialog is destroyed and the error
-    // passes on.
+    // Builds and loads a dialog; on failure the half-built dialog is destroyed, unseen, and the
+    // error passes on. The application must exist.
     static std::unique_ptr<TFormPlusItem> create(db::ConfigLocator locator = {});
     ~TFormPlusItem() override;
 
@@ -81,7 +82,7 @@ class TFormPlusItem : public ui::SkinFrame {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    explicit TFormPlusItem(db::ConfigLocator locator);
+    explicit TFormPlusItem(std::unique_ptr<data::PlusItemData> data);
     void createControls();
     void linkComponents();
     void loaded();

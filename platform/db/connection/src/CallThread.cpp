@@ -4,6 +4,27 @@
 
 namespace plusitem::db {
 
+namespace {
+
+// Waits without a window: blocks until the connection's thread says the work is done.
+class BlockingWaiter : public CallWaiter {
+  public:
+    void wait(const std::atomic<bool>& done) override {
+        std::unique_lock lock(mutex_);
+        woken_.wait(lock, [&] { return done.load(); });
+    }
+    void wake() override {
+        const std::lock_guard lock(mutex_);
+        woken_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+};
+
+}  // namespace
+
 CallThread::~CallThread() {
     {
         const std::lock_guard lock(mutex_);
@@ -16,24 +37,42 @@ CallThread::~CallThread() {
 }
 
 void CallThread::run(const std::function<void()>& work, CallWaiter& waiter) {
-    std::atomic<bool> done = false;
+    // The work stays the caller's: it is only pointed at while the caller waits.
+    start([&work] { work(); });
+    finish(&waiter);
+}
+
+void CallThread::start(std::function<void()> work) {
     {
         const std::lock_guard lock(mutex_);
         if (!thread_.joinable()) {
             thread_ = std::thread([this] { loop(); });
             id_ = thread_.get_id();
         }
-        work_ = &work;
-        waiter_ = &waiter;
-        done_ = &done;
+        work_ = std::move(work);
+        hasWork_ = true;
+        waiter_ = nullptr;
+        done_ = false;
         failure_ = nullptr;
     }
     posted_.notify_all();
-    waiter.wait(done);
+}
+
+void CallThread::finish(CallWaiter* waiter) {
+    BlockingWaiter blocking;
+    CallWaiter& through = waiter != nullptr ? *waiter : blocking;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!done_) {
+            waiter_ = &through;
+        }
+    }
+    through.wait(done_);
     // done was set under the lock after the work's last step: all it wrote is visible here.
     std::exception_ptr failure;
     {
         const std::lock_guard lock(mutex_);
+        waiter_ = nullptr;
         failure = std::exchange(failure_, nullptr);
     }
     if (failure) {
@@ -44,25 +83,28 @@ void CallThread::run(const std::function<void()>& work, CallWaiter& waiter) {
 void CallThread::loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        posted_.wait(lock, [this] { return stopping_ || work_ != nullptr; });
-        if (work_ == nullptr) {
+        posted_.wait(lock, [this] { return stopping_ || hasWork_; });
+        if (!hasWork_) {
             return;  // stopping, with nothing left to run
         }
-        const std::function<void()>* work = std::exchange(work_, nullptr);
+        std::function<void()> work = std::exchange(work_, nullptr);
+        hasWork_ = false;
         lock.unlock();
         std::exception_ptr failure;
         try {
-            (*work)();
+            work();
         } catch (...) {
             failure = std::current_exception();
         }
+        work = nullptr;
         lock.lock();
         failure_ = failure;
-        CallWaiter* waiter = std::exchange(waiter_, nullptr);
-        done_->store(true);
-        done_ = nullptr;
-        // Woken under the lock: the waiter, and the done flag on its stack, are still there.
-        waiter->wake();
+        done_.store(true);
+        // Woken under the lock: a waiter that has come is still there (it clears itself under
+        // the lock, after it saw done).
+        if (CallWaiter* waiter = std::exchange(waiter_, nullptr)) {
+            waiter->wake();
+        }
     }
 }
 

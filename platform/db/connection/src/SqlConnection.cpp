@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "plusitem/db/DriverLoader.h"
 #include "plusitem/db/Error.h"
@@ -148,6 +149,29 @@ void SqlConnection::runHandedOver(const std::function<void()>& work) {
     }
 }
 
+void SqlConnection::startAhead(std::function<void()> work) {
+    ahead_ = true;
+    thread_.start(std::move(work));
+}
+
+void SqlConnection::finishAhead(CallWaiter* waiter) {
+    if (std::exchange(ahead_, false)) {
+        thread_.finish(waiter);
+    }
+}
+
+void SqlConnection::abandonAhead() {
+    if (!ahead_) {
+        return;
+    }
+    breakOff();
+    try {
+        finishAhead(nullptr);
+    } catch (...) {
+        // Nobody waits for its answer any more.
+    }
+}
+
 void SqlConnection::failIfLost() {
     // Within the operation that lost the link every further call fails as the first did.
     if (broken_) {
@@ -185,6 +209,7 @@ void SqlConnection::dropLostLink() {
 }
 
 SqlConnection::~SqlConnection() {
+    abandonAhead();
     // Whoever waited or watched may be gone already: the last disconnect runs here, unreported.
     waiter_ = nullptr;
     busy_.setHandler(nullptr);

@@ -35,16 +35,24 @@ class CallThread {
     // Runs work on the thread and waits for it through waiter; what work throws comes out here.
     void run(const std::function<void()>& work, CallWaiter& waiter);
 
+    // The same in two halves, so that the caller can do its own work meanwhile: start hands work
+    // over and returns at once; finish waits for it (through waiter, or without one by blocking)
+    // and throws what it threw. Every start is followed by one finish before the next start.
+    void start(std::function<void()> work);
+    void finish(CallWaiter* waiter);
+
   private:
     void loop();
 
     std::mutex mutex_;
     std::condition_variable posted_;
+    std::condition_variable ended_;  // for a finish without a waiter
     std::thread thread_;
     std::atomic<std::thread::id> id_{};
-    const std::function<void()>* work_ = nullptr;
+    std::function<void()> work_;
+    bool hasWork_ = false;
     CallWaiter* waiter_ = nullptr;
-    std::atomic<bool>* done_ = nullptr;
+    std::atomic<bool> done_ = true;
     std::exception_ptr failure_;
     bool stopping_ = false;
 };

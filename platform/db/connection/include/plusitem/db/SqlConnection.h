@@ -117,6 +117,14 @@ class SqlConnection {
             return std::move(*result);
         }
     }
+    // The first connect and load while the caller builds its window: work, a step of calls, runs
+    // on the connection's thread from startAhead on, and nothing else may use the connection until
+    // finishAhead has returned; finishAhead waits for it (through waiter, or blocking without one)
+    // and throws what work threw. abandonAhead breaks a started one off and waits for its end,
+    // quietly (for a caller that will not use it: its window could not be made).
+    void startAhead(std::function<void()> work);
+    void finishAhead(CallWaiter* waiter);
+    void abandonAhead();
     // Breaks off the call that runs now, from the waiting thread (the user's "break off"): it
     // fails as cancelled, and so does every later call of the same operation.
     void breakOff();
@@ -162,6 +170,7 @@ class SqlConnection {
     std::vector<ConnectionClient*> clients_;
     CallWaiter* waiter_ = nullptr;
     int handOverDepth_ = 0;
+    bool ahead_ = false;
     std::atomic<bool> broken_ = false;
     bool lost_ = false;
     std::optional<DriverError> lostError_;
