@@ -51,11 +51,11 @@ class XWatch {
     // The next top-level window titled title that is mapped within the deadline.
     std::optional<xcb_window_t> mapped(const std::string& title, Clock::time_point deadline) {
         for (;;) {
-            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> e(
-                xcb_poll_for_event(c_), &std::free);
+            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> e(xcb_poll_for_event(c_),
+                                                                         &std::free);
             if (!e) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - Clock::now());
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
                 if (left.count() <= 0) {
                     return std::nullopt;
                 }
@@ -94,8 +94,8 @@ class XWatch {
         return a;
     }
     std::string name(xcb_window_t w) {
-        auto* r = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, w, netWmName_, utf8_, 0, 256), nullptr);
+        auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, netWmName_, utf8_, 0, 256),
+                                         nullptr);
         std::string text;
         if (r != nullptr) {
             text.assign(static_cast<const char*>(xcb_get_property_value(r)),
