@@ -140,4 +140,45 @@ xcb_window_t X11Client::focused() {
     return r ? r->focus : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
+std::optional<std::string> X11Client::clipboard(const std::string& target,
+                                                const std::function<void()>& pump,
+                                                std::chrono::milliseconds timeout) {
+    const xcb_window_t requestor = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, requestor, root_, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t property = atom("PLUSITEM_CLIPBOARD");
+    xcb_convert_selection(c_, requestor, atom("CLIPBOARD"), atom(target), property,
+                          XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    std::optional<std::string> result;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        pump();
+        auto event = reply(xcb_poll_for_event(c_));
+        if (!event) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
+            continue;
+        }
+        answered = true;
+        const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+        if (notify->property == XCB_ATOM_NONE) {
+            break;
+        }
+        auto value = reply(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 1, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24),
+            nullptr));
+        if (value && value->type != atom("INCR")) {
+            result.emplace(static_cast<const char*>(xcb_get_property_value(value.get())),
+                           static_cast<std::size_t>(xcb_get_property_value_length(value.get())));
+        }
+    }
+    xcb_destroy_window(c_, requestor);
+    xcb_flush(c_);
+    return result;
+}
+
 }  // namespace plusitem::test

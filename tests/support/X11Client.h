@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ class X11Client {
     void focus(xcb_window_t window);
     // The window that holds the keyboard focus.
     xcb_window_t focused();
+    // What the clipboard holds in a target ("UTF8_STRING", "text/html"), asked of its owner
+    // through the X server as any other program asks; pump runs while the answer is awaited (the
+    // owner may be the test's own event loop). None when nobody owns it, it has no such target,
+    // or no answer came within timeout.
+    std::optional<std::string> clipboard(const std::string& target,
+                                         const std::function<void()>& pump,
+                                         std::chrono::milliseconds timeout);
 
   private:
     std::optional<xcb_window_t> findWindow(xcb_window_t parent, const std::string& title, int depth,

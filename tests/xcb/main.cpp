@@ -8,6 +8,7 @@ int runWindowInputTest(int argc, char** argv);
 int runHostTransientTest(int argc, char** argv);
 int runTwoTillsTest(int argc, char** argv);
 int runGuestHostTest(int argc, char** argv);
+int runGridCopyTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
     }
     if (plusitem::test::classSelected("GuestHostTest")) {
         failures += runGuestHostTest(argc, argv);
+    }
+    if (plusitem::test::classSelected("GridCopyTest")) {
+        failures += runGridCopyTest(argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -53,6 +53,22 @@ void ClientDataSet::calculateRecord(int recordIndex) {
     onCalcFields_(*this);
 }
 
+std::vector<Value> ClientDataSet::calculatedAt(int recordIndex) {
+    if (!active() || recordIndex < 0 || recordIndex >= recordCount()) {
+        return std::vector<Value>(static_cast<std::size_t>(calcFields_));
+    }
+    if (window_.contains(recordIndex)) {
+        return window_.calc(recordIndex);
+    }
+    std::vector<Value> calc(static_cast<std::size_t>(calcFields_));
+    if (calcFields_ == 0 || recordIndex == insertIndex_ || !onCalcFields_ || destroying_) {
+        return calc;
+    }
+    TempState calcState(*this, &rows_[static_cast<std::size_t>(recordIndex)].values, &calc);
+    onCalcFields_(*this);
+    return calc;
+}
+
 // The current record in edit or insert, computed in that state from its edit buffer.
 void ClientDataSet::calculateCurrent() {
     if (calcFields_ == 0 || current_ < 0 || !window_.contains(current_)) {

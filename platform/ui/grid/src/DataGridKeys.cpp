@@ -148,6 +148,13 @@ bool DataGrid::keyDown(QKeyEvent* event) {
             }
             deleteInCell();
             return true;
+        case Qt::Key_C:
+            // In browse the grid copies its rows out; elsewhere the key is the grid's as before.
+            if (!ctrl || alt || ds->state() != db::DataSetState::Browse) {
+                return false;
+            }
+            copyToClipboard(shift);
+            return true;
         case Qt::Key_Escape:
             escape();
             return true;

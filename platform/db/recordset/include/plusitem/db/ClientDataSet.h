@@ -145,6 +145,9 @@ class ClientDataSet : private FieldHost {
     // A field's value in any record: the edit buffer for the current record in edit or insert;
     // calculated fields only for records in the window (no value elsewhere).
     Value valueAt(int recordIndex, const Field& field) const override;
+    // The calculated fields' values of any record, computed for the asking when it is outside the
+    // window (the window and the cursor stay); in calcIndex order.
+    std::vector<Value> calculatedAt(int recordIndex);
     const std::vector<ColumnInfo>& columns() const { return columns_; }
 
     // The data sources it reports to (each attaches itself).

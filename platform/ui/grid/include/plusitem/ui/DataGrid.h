@@ -158,6 +158,8 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     void moveColumn(int column);
     void insertRecord();
     void deleteRecord();
+    // Copying out (DataGridCopy.cpp): the current record, or every record, to the clipboard.
+    void copyToClipboard(bool everyRecord);
     void escape();
     void f2();
     void altDown();
