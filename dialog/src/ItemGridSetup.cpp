@@ -66,6 +66,9 @@ void ItemGridSetup::apply(ui::DataGrid& wwDBGrid1, ui::DBLookupCombo& wwDBLookup
         }
         return nullptr;
     });
+    // Ctrl+F finds an item by the start of its code or by any part of its name or remark.
+    wwDBGrid1.setFindFields({QStringLiteral("ITEM_ID")},
+                            {QStringLiteral("ITEM_NAME"), QStringLiteral("ITEM_REMARK")});
     wwDBGrid1.setColumnLines(gridColumns());
     wwDBGrid1.setControlLines(gridControls());
     wwDBGrid1.setDataSource(&data.DataSource1);

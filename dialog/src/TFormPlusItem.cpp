@@ -133,6 +133,17 @@ void TFormPlusItem::linkComponents() {
             wwDBGrid1KeyPress(wwDBGrid1, key);
         }
     });
+    // The find's messages on the status line; without one the mode's text comes back.
+    wwDBGrid1->setOnStatusMessage([this](const QString& message) {
+        if (destroying_) {
+            return;
+        }
+        if (message.isEmpty()) {
+            DataSource1StateChange(data_->DataSource1);
+        } else {
+            bsSkinStatusPanel1->setText(message);
+        }
+    });
     data_->DataSource1.setOnStateChange([this](db::DataSource& sender) {
         if (!destroying_) {
             DataSource1StateChange(sender);

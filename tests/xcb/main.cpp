@@ -9,6 +9,7 @@ int runHostTransientTest(int argc, char** argv);
 int runTwoTillsTest(int argc, char** argv);
 int runGuestHostTest(int argc, char** argv);
 int runGridCopyTest(int argc, char** argv);
+int runFindLineTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     }
     if (plusitem::test::classSelected("GridCopyTest")) {
         failures += runGridCopyTest(argc, argv);
+    }
+    if (plusitem::test::classSelected("FindLineTest")) {
+        failures += runFindLineTest(argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -53,6 +53,14 @@ void ClientDataSet::calculateRecord(int recordIndex) {
     onCalcFields_(*this);
 }
 
+std::string_view ClientDataSet::storedTextAt(int recordIndex, const Field& field) const {
+    if (!active() || recordIndex < 0 || recordIndex >= recordCount() || field.columnIndex_ < 0) {
+        return {};
+    }
+    return rows_[static_cast<std::size_t>(recordIndex)].values.textAt(
+        static_cast<std::size_t>(field.columnIndex_));
+}
+
 std::vector<Value> ClientDataSet::calculatedAt(int recordIndex) {
     if (!active() || recordIndex < 0 || recordIndex >= recordCount()) {
         return std::vector<Value>(static_cast<std::size_t>(calcFields_));

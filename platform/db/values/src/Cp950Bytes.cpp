@@ -14,7 +14,7 @@ char foldAscii(char c) {
 
 }  // namespace
 
-std::size_t Cp950Bytes::charLength(const std::string& text, std::size_t pos) {
+std::size_t Cp950Bytes::charLength(std::string_view text, std::size_t pos) {
     if (pos + 1 < text.size() && isLeadByte(static_cast<unsigned char>(text[pos]))) {
         return 2;
     }
@@ -36,7 +36,7 @@ std::string Cp950Bytes::cut(const std::string& text, std::size_t maxBytes) {
     return end == text.size() ? text : text.substr(0, end);
 }
 
-bool Cp950Bytes::startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+bool Cp950Bytes::startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     std::size_t t = 0;
     std::size_t p = 0;
     while (p < prefix.size()) {
@@ -52,13 +52,25 @@ bool Cp950Bytes::startsWithIgnoringCase(const std::string& text, const std::stri
             if (foldAscii(prefix[p]) != foldAscii(text[t])) {
                 return false;
             }
-        } else if (prefix.compare(p, 2, text, t, 2) != 0) {
+        } else if (prefix.substr(p, 2) != text.substr(t, 2)) {
             return false;
         }
         p += pl;
         t += tl;
     }
     return true;
+}
+
+bool Cp950Bytes::containsIgnoringCase(std::string_view text, std::string_view needle) {
+    if (needle.empty()) {
+        return true;
+    }
+    for (std::size_t t = 0; t + needle.size() <= text.size(); t += charLength(text, t)) {
+        if (startsWithIgnoringCase(text.substr(t), needle)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace plusitem::db

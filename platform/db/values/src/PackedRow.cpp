@@ -310,6 +310,26 @@ Value PackedRow::get(std::size_t column) const {
     return p < end ? read(p) : Value();
 }
 
+std::string_view PackedRow::textAt(std::size_t column) const {
+    if (bits_ == 0) {
+        return {};
+    }
+    const unsigned char* p = payload();
+    const unsigned char* end = bytes() + byteSize();
+    for (std::size_t i = 0; i < column && p < end; ++i) {
+        skip(p);
+    }
+    if (p >= end) {
+        return {};
+    }
+    const unsigned char t = *p++;
+    if (kindOf(t) != Text) {
+        return {};
+    }
+    const std::size_t n = textLength(p, t);
+    return {reinterpret_cast<const char*>(p), n};
+}
+
 std::vector<Value> PackedRow::unpack() const {
     std::vector<Value> values;
     if (bits_ == 0) {

@@ -12,6 +12,8 @@
 #include "plusitem/db/Field.h"
 #include "plusitem/ui/CellEditor.h"
 #include "plusitem/ui/DropDownEdit.h"
+#include "plusitem/ui/ErrorGuard.h"
+#include "plusitem/ui/FindLine.h"
 #include "plusitem/ui/GridDelegate.h"
 #include "plusitem/ui/GridModel.h"
 #include "plusitem/ui/GridPicture.h"
@@ -91,6 +93,11 @@ DataGrid::DataGrid(QWidget* parent)
     connect(titles, &QHeaderView::sectionResized, this, [this] { updateEditors(); });
     connect(titles, &QHeaderView::sectionMoved, this, [this] { updateEditors(); });
     connect(qApp, &QApplication::focusChanged, this, &DataGrid::focusChanged);
+    findLine_ = new FindLine(this);
+    findLine_->setOnSearch([this](const QString& text, FindLine::Ask ask) {
+        guarded([&] { find(text, static_cast<int>(ask)); });
+    });
+    findLine_->setOnClose([this] { view_->setFocus(Qt::OtherFocusReason); });
     applyFonts();
 }
 

@@ -12,6 +12,7 @@
 #include "plusitem/ui/DataGrid.h"
 #include "plusitem/ui/DropDownEdit.h"
 #include "plusitem/ui/ErrorGuard.h"
+#include "plusitem/ui/FindLine.h"
 #include "plusitem/ui/GridModel.h"
 #include "plusitem/ui/GridView.h"
 
@@ -112,6 +113,10 @@ void DataGrid::layOutParts() {
     const int cornerHeight = view_->horizontalScrollBar()->sizeHint().height();
     recordBar_->setGeometry(area.right() - barWidth + 1, area.y(), barWidth,
                             std::max(0, area.height() - cornerHeight));
+    // The find line lies over the last rows, above the horizontal scroll bar.
+    const int findHeight = findLine_->sizeHint().height();
+    findLine_->setGeometry(area.x(), area.bottom() + 1 - cornerHeight - findHeight,
+                           area.width() - barWidth, findHeight);
 }
 
 void DataGrid::updateBufferCount() {

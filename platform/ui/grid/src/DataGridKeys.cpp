@@ -155,6 +155,12 @@ bool DataGrid::keyDown(QKeyEvent* event) {
             }
             copyToClipboard(shift);
             return true;
+        case Qt::Key_F:
+            if (!ctrl || alt || shift) {
+                return false;
+            }
+            openFind();
+            return true;
         case Qt::Key_Escape:
             escape();
             return true;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plusitem/db/BusyIndicator.h"
@@ -145,6 +146,9 @@ class ClientDataSet : private FieldHost {
     // A field's value in any record: the edit buffer for the current record in edit or insert;
     // calculated fields only for records in the window (no value elsewhere).
     Value valueAt(int recordIndex, const Field& field) const override;
+    // A data field's text as a record's stored row holds it, in place (an edit not yet posted
+    // aside); empty for no value. Valid until the record set changes.
+    std::string_view storedTextAt(int recordIndex, const Field& field) const;
     // The calculated fields' values of any record, computed for the asking when it is outside the
     // window (the window and the cursor stay); in calcIndex order.
     std::vector<Value> calculatedAt(int recordIndex);

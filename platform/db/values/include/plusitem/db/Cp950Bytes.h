@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace plusitem::db {
 
@@ -11,13 +12,15 @@ namespace plusitem::db {
 class Cp950Bytes {
   public:
     // The byte length (1 or 2) of the character that starts at pos.
-    static std::size_t charLength(const std::string& text, std::size_t pos);
+    static std::size_t charLength(std::string_view text, std::size_t pos);
     // The longest prefix of text that fits in maxBytes without splitting a character. A final
     // lead byte with nothing after it, half a character, is left out whatever the length.
     static std::string cut(const std::string& text, std::size_t maxBytes);
     // Whether text begins with prefix, character by character, letters of single-byte
     // characters compared without regard to case; double-byte characters must be identical.
-    static bool startsWithIgnoringCase(const std::string& text, const std::string& prefix);
+    static bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+    // Whether text holds needle starting at one of its characters, compared as above.
+    static bool containsIgnoringCase(std::string_view text, std::string_view needle);
 };
 
 }  // namespace plusitem::db

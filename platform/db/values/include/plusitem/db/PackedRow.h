@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "plusitem/db/Value.h"
@@ -39,6 +40,8 @@ class PackedRow {
 
     bool empty() const { return bits_ == 0; }
     Value get(std::size_t column) const;
+    // A text value's bytes where they lie, without a copy; empty for no value or another kind.
+    std::string_view textAt(std::size_t column) const;
     std::vector<Value> unpack() const;
     std::size_t byteSize() const;
 

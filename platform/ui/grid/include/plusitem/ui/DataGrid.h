@@ -25,6 +25,7 @@ namespace plusitem::ui {
 
 class CellEditor;
 class DropDownEdit;
+class FindLine;
 class GridModel;
 class GridView;
 struct GridColumn;
@@ -64,6 +65,14 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     db::DataSource* dataSource() const;
     void setTitleFont(const QFont& font);
     void setOnKeyPress(KeyPressHandler handler) { onKeyPress_ = std::move(handler); }
+    // What Ctrl+F finds: records whose prefix fields start with the text typed or whose contains
+    // fields hold it.
+    void setFindFields(QStringList prefixFields, QStringList containsFields);
+    // A message for the status line from the find ("" when the line's usual text may come back).
+    void setOnStatusMessage(std::function<void(const QString&)> handler) {
+        onStatusMessage_ = std::move(handler);
+    }
+    FindLine* findLine() const { return findLine_; }
 
     // Parts and state.
     GridView* view() const { return view_; }
@@ -160,6 +169,10 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     void deleteRecord();
     // Copying out (DataGridCopy.cpp): the current record, or every record, to the clipboard.
     void copyToClipboard(bool everyRecord);
+    // Finding (DataGridFind.cpp).
+    void openFind();
+    void find(const QString& text, int ask);
+    void statusMessage(const QString& text);
     void escape();
     void f2();
     void altDown();
@@ -197,6 +210,10 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     QStringList controlLines_;
     ControlLookup controlLookup_;
     KeyPressHandler onKeyPress_;
+    FindLine* findLine_ = nullptr;
+    QStringList findPrefixFields_;
+    QStringList findContainsFields_;
+    std::function<void(const QString&)> onStatusMessage_;
 
     int column_ = 0;
     bool editorMode_ = false;
