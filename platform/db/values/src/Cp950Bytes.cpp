@@ -65,8 +65,10 @@ bool Cp950Bytes::containsIgnoringCase(std::string_view text, std::string_view ne
     if (needle.empty()) {
         return true;
     }
+    // Most characters fail on their first byte (a lead byte never equals a letter folded).
+    const char first = foldAscii(needle[0]);
     for (std::size_t t = 0; t + needle.size() <= text.size(); t += charLength(text, t)) {
-        if (startsWithIgnoringCase(text.substr(t), needle)) {
+        if (foldAscii(text[t]) == first && startsWithIgnoringCase(text.substr(t), needle)) {
             return true;
         }
     }
