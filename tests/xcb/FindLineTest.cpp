@@ -65,6 +65,14 @@ class FindLineTest : public QObject {
         DataGrid* grid = f.wwDBGrid1;
         FindLine* line = grid->findLine();
         const auto status = [&] { return f.bsSkinStatusPanel1->text(); };
+        // The record found is in sight: its row lies in the view, clear of the find line.
+        const auto inSight = [&] {
+            const int row = grid->model()->activeRow();
+            const QRect cell = grid->cellRect(row, 0);
+            const QRect onGrid(grid->view()->viewport()->mapTo(grid, cell.topLeft()), cell.size());
+            return row >= 0 && grid->view()->viewport()->rect().contains(cell) &&
+                   !onGrid.intersects(line->geometry());
+        };
         grid->setFocus();
         QTRY_VERIFY(grid->view()->hasFocus());
 
@@ -78,8 +86,10 @@ class FindLineTest : public QObject {
         QCOMPARE(status(), QStringLiteral("資料檢視模式"));
         x_->key(XK_Return);
         QTRY_COMPARE(items.recordIndex(), 501);
+        QVERIFY(inSight());
         x_->key(XK_F3);
         QTRY_COMPARE(items.recordIndex(), 502);
+        QVERIFY(inSight());
         x_->key(XK_F3, {XK_Shift_L});
         QTRY_COMPARE(items.recordIndex(), 501);
         x_->key(XK_Return, {XK_Shift_L});
@@ -99,6 +109,7 @@ class FindLineTest : public QObject {
         commit.setCommitString(QStringLiteral("特別"));
         QApplication::sendEvent(line->edit(), &commit);
         QTRY_COMPARE(items.recordIndex(), 10);
+        QVERIFY(inSight());
         QCOMPARE(status(), QStringLiteral("已從頭開始搜尋"));
         QCOMPARE(line->text(), QStringLiteral("特別"));
         // Esc closes the line; the grid's current cell has the focus again.

@@ -97,7 +97,10 @@ DataGrid::DataGrid(QWidget* parent)
     findLine_->setOnSearch([this](const QString& text, FindLine::Ask ask) {
         guarded([&] { find(text, static_cast<int>(ask)); });
     });
-    findLine_->setOnClose([this] { view_->setFocus(Qt::OtherFocusReason); });
+    findLine_->setOnClose([this] {
+        layOutParts();
+        view_->setFocus(Qt::OtherFocusReason);
+    });
     applyFonts();
 }
 

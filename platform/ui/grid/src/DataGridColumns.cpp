@@ -109,14 +109,15 @@ void DataGrid::applyColumnWidths() {
 void DataGrid::layOutParts() {
     const QRect area = contentsRect();
     const int barWidth = recordBar_->sizeHint().width();
-    view_->setGeometry(area.x(), area.y(), area.width() - barWidth, area.height());
+    // The find line, while open, takes the bottom of the grid: the rows above it stay in sight,
+    // so a record found is never hidden under it.
+    const int findHeight = findLine_->isVisible() ? findLine_->sizeHint().height() : 0;
+    const int height = std::max(0, area.height() - findHeight);
+    view_->setGeometry(area.x(), area.y(), area.width() - barWidth, height);
     const int cornerHeight = view_->horizontalScrollBar()->sizeHint().height();
     recordBar_->setGeometry(area.right() - barWidth + 1, area.y(), barWidth,
-                            std::max(0, area.height() - cornerHeight));
-    // The find line lies over the last rows, above the horizontal scroll bar.
-    const int findHeight = findLine_->sizeHint().height();
-    findLine_->setGeometry(area.x(), area.bottom() + 1 - cornerHeight - findHeight,
-                           area.width() - barWidth, findHeight);
+                            std::max(0, height - cornerHeight));
+    findLine_->setGeometry(area.x(), area.y() + height, area.width(), findHeight);
 }
 
 void DataGrid::updateBufferCount() {

@@ -27,6 +27,7 @@ void DataGrid::openFind() {
         ds->Post();
     }
     findLine_->open();
+    layOutParts();
 }
 
 void DataGrid::find(const QString& text, int ask) {

@@ -8,7 +8,7 @@ class QLineEdit;
 
 namespace plusitem::ui {
 
-// The grid's find line: "尋找：" and a line edit, laid over the bottom of the grid. Typing asks
+// The grid's find line: "尋找：" and a line edit, at the bottom of the grid. Typing asks
 // for the text from the current record on; Enter and F3 for the next match, Shift+Enter and
 // Shift+F3 for the previous one; Esc closes it. A text that matches nothing turns the edit red.
 class FindLine : public QFrame {
