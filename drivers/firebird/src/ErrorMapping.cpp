@@ -75,6 +75,12 @@ bool erasedWhileWaiting(const ISC_STATUS* s) {
 
 }  // namespace
 
+bool ErrorMapping::holds(const ISC_STATUS* status, ISC_STATUS code) {
+    bool found = false;
+    forEachCode(status, [&](ISC_STATUS gds) { found = found || gds == code; });
+    return found;
+}
+
 int ErrorMapping::codeOf(const ISC_STATUS* status, Phase phase) {
     int code = db::driver_code::None;
     forEachCode(status, [&](ISC_STATUS gds) {

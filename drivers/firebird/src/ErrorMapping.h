@@ -16,6 +16,8 @@ enum class Phase { Attach, Work };
 class ErrorMapping {
   public:
     static bool failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+    // Whether the status names the error code anywhere among its errors.
+    static bool holds(const ISC_STATUS* status, ISC_STATUS code);
     // The driver code for a status vector (driver_code::None when no code fits).
     static int codeOf(const ISC_STATUS* status, Phase phase);
     // What kind of refused write the status reports (Refusal::None for any other failure).

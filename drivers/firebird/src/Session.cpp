@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "ErrorMapping.h"
 #include "SignalDispositions.h"
@@ -40,6 +41,11 @@ class ParameterBlock {
 
 // The bound on a detach: broken off after this, and let go 2 s later.
 constexpr int kDetachSeconds = 2;
+
+// How long an attach whose database file is locked by a forked child is tried again, and the
+// pause between two tries.
+constexpr std::chrono::milliseconds kBusyFileRetry{3000};
+constexpr std::chrono::milliseconds kBusyFilePause{25};
 
 // Connection Timeout's seconds, when it is a whole number above 0.
 std::optional<int> connectTimeout(const std::optional<std::string>& text) {
@@ -89,16 +95,32 @@ void Session::attach(const std::string& database, const std::string& user,
 
     ISC_STATUS_ARRAY status;
     const auto start = std::chrono::steady_clock::now();
-    {
-        const SignalDispositions hostsOwn;
-        api_->isc_attach_database(status, 0, database.c_str(), &db_,
-                                  static_cast<short>(dpb.bytes().size()), dpb.bytes().data());
+    // An embedded attach opens the database file twice and locks it the second time. A process
+    // that forks in between (a thread of the host's, or the toolkit's session bus starting its
+    // helper) hands the child the first open file, and its lock, until the child execs or ends:
+    // the lock then fails as if another engine held the file. Tried again for a short while,
+    // it succeeds once the child is gone; a file another engine really holds still fails.
+    const auto busyUntil =
+        start + std::min<std::chrono::milliseconds>(
+                    kBusyFileRetry, connect > 0 ? std::chrono::seconds(connect) : kBusyFileRetry);
+    for (;;) {
+        {
+            const SignalDispositions hostsOwn;
+            api_->isc_attach_database(status, 0, database.c_str(), &db_,
+                                      static_cast<short>(dpb.bytes().size()), dpb.bytes().data());
+        }
+        if (!ErrorMapping::failed(status) || !ErrorMapping::holds(status, isc_already_opened) ||
+            std::chrono::steady_clock::now() + kBusyFilePause >= busyUntil) {
+            break;
+        }
+        db_ = 0;
+        std::this_thread::sleep_for(kBusyFilePause);
     }
     if (ErrorMapping::failed(status)) {
         db_ = 0;
         // The client's own time-out reads as a refusal of the server's; the user is told that
         // the server did not answer in time.
-        if (connect > 0 &&
+        if (connect > 0 && !ErrorMapping::holds(status, isc_already_opened) &&
             std::chrono::steady_clock::now() - start >= std::chrono::seconds(connect)) {
             throw db::DriverError(db::driver_code::TimedOut, std::to_string(connect));
         }

@@ -1,7 +1,10 @@
 // The Firebird driver library through its entry point, against real embedded databases and, when
 // PLUSITEM_FB_SERVER is set, the server on 127.0.0.1.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -9,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -624,6 +628,49 @@ TEST(FirebirdDriver, WithoutWaitOnLocksALockedRowFailsAtOnce) {
 
     holder.connection->rollback();
     EXPECT_EQ(link.exec(update), 1);
+}
+
+// The lock on the database file as a forked child holds it for a moment after a fork in the
+// middle of an embedded attach (the child shares the open file, and so its lock, until it execs
+// or ends): the attach waits it out. A lock that stays fails as the engine says.
+class HeldFileLock {
+  public:
+    explicit HeldFileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR)) {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
+            throw std::runtime_error("cannot lock " + path);
+        }
+    }
+    ~HeldFileLock() { ::close(fd_); }
+    HeldFileLock(const HeldFileLock&) = delete;
+    HeldFileLock& operator=(const HeldFileLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+TEST(FirebirdDriverBusyFile, AnEmbeddedAttachWaitsOutAForkedChildsHold) {
+    TestDatabase database("busyfile");
+    std::optional<HeldFileLock> held(std::in_place, database.path());
+    std::thread child([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        held.reset();
+    });
+    std::unique_ptr<Link> link;
+    EXPECT_NO_THROW(link = std::make_unique<Link>(database.path()));
+    child.join();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->count("PLUS_ITEM"), 0);
+}
+
+TEST(FirebirdDriverBusyFile, AFileAnotherEngineKeepsFailsWithTheEnginesText) {
+    TestDatabase database("busyfile_kept");
+    const HeldFileLock held(database.path());
+    const auto start = std::chrono::steady_clock::now();
+    const DriverError e = errorOf([&] { Link link(database.path()); });
+    EXPECT_EQ(e.code(), db::driver_code::ConnectionFailed);
+    EXPECT_NE(e.serverMessage().find("already opened"), std::string::npos) << e.serverMessage();
+    // Tried again for a while, not for ever.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(FirebirdDriver, TransactionsStackAndCommitOrRollBackTheNewest) {
