@@ -47,10 +47,9 @@ mkdir -p "$build/tests/fblock" "$build/tests/tmp"
 # exit status a test does not look at counts as well. Suppressions name third-party libraries
 # only; the reason is beside each line.
 sanitizer_logs="$asan_build/sanitizer-logs"
-rm -rf "$sanitizer_logs"
+rm -rf "$sanitizer_logs" "$asan_build/tracer-crashes"
 mkdir -p "$asan_build/tests/fblock" "$asan_build/tests/tmp" "$sanitizer_logs"
-status=0
-(
+asan_ctest() (
   cd "$asan_build"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:log_path=$sanitizer_logs/asan"
   export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
@@ -60,7 +59,39 @@ status=0
   # Qt Test ends a test function after 5 minutes; those cycles may take longer when instrumented.
   export QTEST_FUNCTION_TIMEOUT=1800000
   ctest --output-on-failure -j2 "$@"
-) || status=$?
+)
+# LeakSanitizer's own tracer now and then crashes while it stops a program's threads at exit
+# ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal error"): a fault of the
+# sanitizer's run-time, which reports nothing about the program. True when every log is that and
+# nothing else.
+only_tracer_crashes() {
+  local log
+  for log in "$sanitizer_logs"/*; do
+    grep -q "^Tracer caught signal" "$log" || return 1
+    grep -q "LeakSanitizer has encountered a fatal error" "$log" || return 1
+    if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error" "$log"; then
+      return 1
+    fi
+  done
+}
+status=0
+asan_ctest "$@" || status=$?
+if compgen -G "$sanitizer_logs/*" >/dev/null && only_tracer_crashes; then
+  crashes=$(find "$sanitizer_logs" -type f | wc -l)
+  failed_list="$asan_build/Testing/Temporary/LastTestsFailed.log"
+  failed=0
+  if ((status != 0)) && [[ -f $failed_list ]]; then failed=$(wc -l <"$failed_list"); fi
+  # Each failed test accounted for by one such crash runs once more; any other failure stands.
+  if ((failed <= crashes)); then
+    echo "LeakSanitizer's tracer crashed at exit ($crashes time(s)); $failed failed test(s) run again" >&2
+    mkdir -p "$asan_build/tracer-crashes"
+    mv "$sanitizer_logs"/* "$asan_build/tracer-crashes/"
+    if ((status != 0)); then
+      status=0
+      asan_ctest --rerun-failed || status=$?
+    fi
+  fi
+fi
 if compgen -G "$sanitizer_logs/*" >/dev/null; then
   for log in "$sanitizer_logs"/*; do
     echo "== $log" >&2
