@@ -75,6 +75,7 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
     CDS_PlusItem.setAfterPost([this](db::ClientDataSet& ds) { CDS_PlusItemAfterPost(ds); });
     CDS_PlusItem.setAfterDelete([this](db::ClientDataSet& ds) { CDS_PlusItemAfterDelete(ds); });
     CDS_PlusItem.setBeforeRefresh([this](db::ClientDataSet&) { accountNames_.clear(); });
+    CDS_PlusItem.setOnChangeWritten([this](const db::Change& c) { writeHistory_.written(c); });
     DataSource1.setDataSet(&CDS_PlusItem);
 
     CDS_ACCKIND.setProviderName("DSP_AccKind");

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <optional>
 
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/FormClient.h"
 #include "plusitem/dialog/ItemConflictResolver.h"
 #include "plusitem/dialog/ItemGridSetup.h"
 #include "plusitem/ui/CloseButton.h"
+#include "plusitem/ui/Cp950Text.h"
 #include "plusitem/ui/DBComboBox.h"
 #include "plusitem/ui/DBLookupCombo.h"
 #include "plusitem/ui/DataGrid.h"
@@ -26,6 +28,32 @@ namespace plusitem::dialog {
 namespace {
 
 const QSize kClientSize(777, 456);
+
+// The status line after Ctrl+Z or Ctrl+Y.
+QString undoText(const std::optional<data::ItemWriteHistory::Step>& step, bool redo) {
+    if (!step) {
+        return redo ? QStringLiteral("沒有可重做的動作") : QStringLiteral("沒有可復原的動作");
+    }
+    const QString id = ui::Cp950Text::toUnicode(step->itemId);
+    if (!step->found) {
+        return (redo ? QStringLiteral("無法重做：找不到 %1")
+                     : QStringLiteral("無法復原：找不到 %1"))
+            .arg(id);
+    }
+    QString kind;
+    switch (step->kind) {
+        case db::ChangeKind::Insert:
+            kind = QStringLiteral("新增");
+            break;
+        case db::ChangeKind::Modify:
+            kind = QStringLiteral("修改");
+            break;
+        case db::ChangeKind::Delete:
+            kind = QStringLiteral("刪除");
+            break;
+    }
+    return (redo ? QStringLiteral("已重做：%1 %2") : QStringLiteral("已復原：%1 %2")).arg(kind, id);
+}
 
 }  // namespace
 
@@ -144,6 +172,11 @@ void TFormPlusItem::linkComponents() {
             bsSkinStatusPanel1->setText(message);
         }
     });
+    wwDBGrid1->setOnUndo([this](bool redo) {
+        if (!destroying_) {
+            wwDBGrid1Undo(redo);
+        }
+    });
     data_->DataSource1.setOnStateChange([this](db::DataSource& sender) {
         if (!destroying_) {
             DataSource1StateChange(sender);
@@ -246,6 +279,12 @@ void TFormPlusItem::wwDBGrid1KeyPress(QObject*, QChar& key) {
     if (key == QLatin1Char('\r')) {
         ui::QueuedTab::post();
     }
+}
+
+void TFormPlusItem::wwDBGrid1Undo(bool redo) {
+    data::ItemWriteHistory& history = data_->writeHistory();
+    const std::optional<data::ItemWriteHistory::Step> step = redo ? history.redo() : history.undo();
+    bsSkinStatusPanel1->setText(undoText(step, redo));
 }
 
 void TFormPlusItem::SpeedButton1Click() {

@@ -1,6 +1,6 @@
 // Two tills on one server database, the dialog worked with keys sent through the X server: a code
-// retyped after the conflict box's going back, and a wait on a held row that ends in the holder's
-// commit.
+// retyped after the conflict box's going back, a wait on a held row that ends in the holder's
+// commit, and the last writes taken back and done again.
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../dialog/DialogTestSupport.h"
+#include "ItemGridFixture.h"
 #include "TestSupport.h"
 #include "XInput.h"
 #include "plusitem/data/PlusItemData.h"
@@ -193,6 +194,88 @@ class TwoTillsTest : public QObject {
         QCOMPARE(reasons,
                  QStringList{QString::fromUtf8("這筆資料在您載入之後已被其他使用者修改。")});
         QCOMPARE(shop.rows(), QStringLiteral("A01 held; B01 second"));
+    }
+
+    // Ctrl+Z takes back the last write and Ctrl+Y (or Ctrl+Shift+Z) does it again, saying so on
+    // the status line; a deleted row comes back with its unseen column, the cursor on it. A row
+    // being edited is ended first, with the usual question. A row the other till changed since
+    // comes to the conflict box.
+    void writesTakenBackAndDoneAgainAtTheKeyboard() {
+        Shop shop("xcbundo", "");
+        shop.other->exec("update PLUS_ITEM set ITEM_GROUP = 'G1' where ITEM_ID = 'B01'");
+        QStringList statuses;
+        QStringList rows;
+        QStringList reasons;
+        QString currentAfterUndo;
+        QString discardAsked;
+        QVERIFY(runDialog(shop, [&](TFormPlusItem& f) {
+            plusitem::ui::DataGrid* grid = f.wwDBGrid1;
+            auto& items = f.data().CDS_PlusItem;
+            const auto status = [&] { return f.bsSkinStatusPanel1->text(); };
+            const auto press = [&](XInput::Sym key, std::initializer_list<XInput::Sym> mods) {
+                const QString before = status();
+                x_->key(key, mods);
+                QTRY_VERIFY(status() != before || items.changeCount() > 0);
+                statuses << status();
+                rows << shop.rows();
+            };
+            x_->click(grid->view()->viewport(),
+                      grid->cellRect(1, grid->columnIndex("ITEM_NAME")).center());
+            QTRY_VERIFY(grid->hasFocusInside());
+            QTRY_COMPARE(f.data().CDS_PlusItemITEM_ID.asString(), std::string("B01"));
+            items.Delete();  // written through at once
+
+            press(XK_z, {XK_Control_L});
+            currentAfterUndo = QString::fromStdString(f.data().CDS_PlusItemITEM_ID.asString());
+            press(XK_y, {XK_Control_L});
+            press(XK_z, {XK_Control_L});
+            press(XK_z, {XK_Control_L});
+            press(XK_z, {XK_Control_L, XK_Shift_L});
+
+            // An edit not yet posted: the question first, then the take-back.
+            x_->key(XK_Home, {XK_Control_L});
+            typeText(*x_, "mine");
+            x_->key(XK_Tab);
+            QTRY_VERIFY(items.modified());
+            {
+                plusitem::ui::test::BoxAnswer yes(QStringLiteral("&Yes"));
+                press(XK_z, {XK_Control_L});
+                discardAsked = yes.seen().text;
+            }
+
+            // Another till changes the row our take-back writes: the box, answered by going back.
+            shop.other->exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'B01'");
+            ConflictBoxes boxes(*x_, XK_Return);
+            x_->key(XK_y, {XK_Control_L});
+            QTRY_COMPARE(boxes.reasons.size(), 1);
+            reasons = boxes.reasons;
+            QTRY_COMPARE(items.changeCount(), 1);  // pending, as a post's change would be
+            rows << shop.rows();
+        }));
+        QCOMPARE(statuses, (QStringList{
+                               QString::fromUtf8("已復原：刪除 B01"),
+                               QString::fromUtf8("已重做：刪除 B01"),
+                               QString::fromUtf8("已復原：刪除 B01"),
+                               QString::fromUtf8("沒有可復原的動作"),
+                               QString::fromUtf8("已重做：刪除 B01"),
+                               QString::fromUtf8("已復原：刪除 B01"),
+                           }));
+        QCOMPARE(rows, (QStringList{
+                           QStringLiteral("A01 first; B01 second"),
+                           QStringLiteral("A01 first"),
+                           QStringLiteral("A01 first; B01 second"),
+                           QStringLiteral("A01 first; B01 second"),
+                           QStringLiteral("A01 first"),
+                           QStringLiteral("A01 first; B01 second"),
+                           QStringLiteral("A01 first; B01 theirs"),
+                       }));
+        QCOMPARE(currentAfterUndo, QStringLiteral("B01"));
+        QCOMPARE(discardAsked, QStringLiteral("Discard changes to this record?"));
+        QCOMPARE(reasons,
+                 QStringList{QString::fromUtf8("這筆資料在您載入之後已被其他使用者修改。")});
+        const auto group =
+            shop.other->query("select ITEM_GROUP from PLUS_ITEM where ITEM_ID = 'B01'");
+        QCOMPARE(QString::fromStdString(group.at(0).at(0).bytes()), QStringLiteral("G1"));
     }
 };
 

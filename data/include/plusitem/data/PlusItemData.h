@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plusitem/data/ItemWriteHistory.h"
 #include "plusitem/db/ClientDataSet.h"
 #include "plusitem/db/ConfigLocator.h"
 #include "plusitem/db/ConflictLines.h"
@@ -99,8 +100,12 @@ class PlusItemData {
 
     db::SqlQuery SQLQuery1;
 
+    // The item writes made so far, to take the last back (Ctrl+Z) or do it again (Ctrl+Y).
+    ItemWriteHistory& writeHistory() { return writeHistory_; }
+
   private:
     std::map<std::string, std::string> accountNames_;  // by ACC_NO, as looked up
+    ItemWriteHistory writeHistory_{CDS_PlusItem, CDS_PlusItemITEM_ID};
 };
 
 }  // namespace plusitem::data

@@ -73,6 +73,9 @@ class TFormPlusItem : public ui::SkinFrame {
     // Handlers bound to the components.
     void DataSource1StateChange(db::DataSource& sender);
     void wwDBGrid1KeyPress(QObject* sender, QChar& key);
+    // Ctrl+Z (false) and Ctrl+Y (true) in the grid: the last item write taken back or done
+    // again, and what became of it on the status line.
+    void wwDBGrid1Undo(bool redo);
     void SpeedButton1Click();
     void FormClose();
 

@@ -55,20 +55,40 @@ std::optional<std::string> ClientDataSet::writeChangeLog(int maxErrors) {
     for (;;) {
         const ApplyResult result = provider().applyUpdates(columns_, log_.changes(), maxErrors);
         if (result.errorCount == 0) {
+            const std::vector<Change> written = log_.changes();
             log_.clear();
+            std::vector<std::size_t> all(written.size());
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                all[i] = i;
+            }
+            reportWritten(written, all);
             return std::nullopt;
         }
         std::optional<Change> refusedChange;
         if (result.refused) {
             refusedChange = log_.changes().at(result.refused->index);
         }
+        const std::vector<Change> sent = log_.changes();
         log_.removeApplied(result.applied);
+        reportWritten(sent, result.applied);
         if (!refusedChange ||
             !settle(*refusedChange, *result.refused, trimmedMessage(result.firstError))) {
             return result.firstError;
         }
         if (log_.empty()) {
             return std::nullopt;
+        }
+    }
+}
+
+void ClientDataSet::reportWritten(const std::vector<Change>& changes,
+                                  const std::vector<std::size_t>& applied) {
+    if (!onChangeWritten_ || destroying_) {
+        return;
+    }
+    for (const std::size_t i : applied) {
+        if (i < changes.size()) {
+            onChangeWritten_(changes[i]);
         }
     }
 }

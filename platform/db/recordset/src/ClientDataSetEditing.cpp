@@ -173,4 +173,43 @@ void ClientDataSet::Delete() {
     runHandler(afterDelete_);
 }
 
+std::uint32_t ClientDataSet::putChange(int recordIndex, ChangeKind kind, const PackedRow& expected,
+                                       PackedRow values) {
+    checkActive();
+    if (state_ != DataSetState::Browse) {
+        fail("Dataset not in browse mode");
+    }
+    checkCanModify();
+    const bool newRow = kind == ChangeKind::Insert;
+    if (recordIndex < 0 || recordIndex > recordCount() - (newRow ? 0 : 1)) {
+        fail("Record not found");
+    }
+    const auto at = static_cast<std::size_t>(recordIndex);
+    std::uint32_t id = 0;
+    switch (kind) {
+        case ChangeKind::Insert:
+            id = nextRowId_++;
+            rows_.insert(rows_.begin() + recordIndex, StoredRow{values, id});
+            log_.recordInsert(id, std::move(values));
+            current_ = recordIndex;
+            break;
+        case ChangeKind::Modify:
+            id = rows_[at].id;
+            log_.recordModify(id, expected, values);
+            rows_[at].values = std::move(values);
+            current_ = recordIndex;
+            break;
+        case ChangeKind::Delete:
+            id = rows_[at].id;
+            log_.recordDelete(id, expected, at + 1 < rows_.size() ? rows_[at + 1].id : 0);
+            rows_.erase(rows_.begin() + recordIndex);
+            current_ = std::min(recordIndex, recordCount() - 1);
+            break;
+    }
+    bof_ = eof_ = rows_.empty();
+    resync();
+    notify(DataEvent::DataSetChange);
+    return id;
+}
+
 }  // namespace plusitem::db

@@ -161,6 +161,15 @@ bool DataGrid::keyDown(QKeyEvent* event) {
             }
             openFind();
             return true;
+        case Qt::Key_Z:
+        case Qt::Key_Y: {
+            const bool redo = event->key() == Qt::Key_Y || shift;
+            if (!ctrl || alt || !onUndo_ || (event->key() == Qt::Key_Y && shift)) {
+                return false;
+            }
+            undoKey(redo);
+            return true;
+        }
         case Qt::Key_Escape:
             escape();
             return true;

@@ -230,6 +230,25 @@ void DataGrid::escape() {
     ds->Cancel();
 }
 
+void DataGrid::undoKey(bool redo) {
+    db::ClientDataSet* ds = dataSet();
+    if (ds == nullptr || !ds->active() || !onUndo_) {
+        return;
+    }
+    // A row being edited ends first as Esc ends it: a cell's change, then the row (with the
+    // question when it holds changes). Kept by the user, nothing is taken back.
+    if (cellEditorShown() && cellEditor_->isModified()) {
+        escape();
+    }
+    if (ds->state() != db::DataSetState::Browse) {
+        escape();
+    }
+    if (ds->state() != db::DataSetState::Browse) {
+        return;
+    }
+    onUndo_(redo);
+}
+
 void DataGrid::f2() {
     const GridColumn* c = columnAt(column_);
     if (c == nullptr) {

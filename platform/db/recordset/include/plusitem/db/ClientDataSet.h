@@ -79,6 +79,10 @@ class ClientDataSet : private FieldHost {
     void setAfterDelete(Handler h) { afterDelete_ = std::move(h); }
     // Runs when Refresh is about to read the rows again (after the pending changes are written).
     void setBeforeRefresh(Handler h) { beforeRefresh_ = std::move(h); }
+    // Runs for each change ApplyUpdates wrote, in the order written; not for a change settled
+    // without a write (the database's row taken, a delete of a row that was gone).
+    using ChangeHandler = std::function<void(const Change&)>;
+    void setOnChangeWritten(ChangeHandler h) { onChangeWritten_ = std::move(h); }
 
     // Opening and closing. open() asks the provider for every row, binds the fields by name
     // ("Field '%s' not found", "Type mismatch for field '%s', expecting: %s actual: %s", with
@@ -110,6 +114,14 @@ class ClientDataSet : private FieldHost {
     void Post();
     void Cancel();
     void Delete();
+    // A change of the caller's making, put into the log as Post or Delete would put one, without
+    // their handlers; ApplyUpdates writes it. In browse only. Insert: a row of values goes in at
+    // recordIndex (0 to recordCount()). Modify: the row at recordIndex becomes values, its write
+    // checked against expected instead of the row as held. Delete: the row at recordIndex goes,
+    // its write checked against expected. The cursor stands on the row changed (after a delete,
+    // on the row that followed). Returns the row's id, as the change log names it.
+    std::uint32_t putChange(int recordIndex, ChangeKind kind, const PackedRow& expected,
+                            PackedRow values);
     // Reloads every row. Pending changes are written first when a resolver is set (as
     // ApplyUpdates does); without one, or while some stay pending, it fails with "Must apply
     // updates before refreshing data".
@@ -182,6 +194,7 @@ class ClientDataSet : private FieldHost {
 
     // Resolving refused changes.
     std::optional<std::string> writeChangeLog(int maxErrors);
+    void reportWritten(const std::vector<Change>& changes, const std::vector<std::size_t>& applied);
     bool settle(const Change& change, const RefusedChange& refused, const std::string& message);
     void keepMine(const Change& change, const Conflict& conflict);
     void takeDatabase(const Change& change, const std::optional<std::vector<Value>>& current);
@@ -213,6 +226,7 @@ class ClientDataSet : private FieldHost {
     std::vector<std::unique_ptr<Field>> fields_;
     int calcFields_ = 0;
     Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_, beforeRefresh_;
+    ChangeHandler onChangeWritten_;
     std::vector<DataSetListener*> sources_;
     bool destroying_ = false;
 

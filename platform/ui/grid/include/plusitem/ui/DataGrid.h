@@ -73,6 +73,9 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
         onStatusMessage_ = std::move(handler);
     }
     FindLine* findLine() const { return findLine_; }
+    // What Ctrl+Z (false) and Ctrl+Y or Ctrl+Shift+Z (true: redo) do in the grid, once a row being
+    // edited is ended as Esc ends it; without a handler the keys are not the grid's.
+    void setOnUndo(std::function<void(bool redo)> handler) { onUndo_ = std::move(handler); }
 
     // Parts and state.
     GridView* view() const { return view_; }
@@ -174,6 +177,7 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     void find(const QString& text, int ask);
     void statusMessage(const QString& text);
     void escape();
+    void undoKey(bool redo);
     void f2();
     void altDown();
     void deleteInCell();
@@ -214,6 +218,7 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     QStringList findPrefixFields_;
     QStringList findContainsFields_;
     std::function<void(const QString&)> onStatusMessage_;
+    std::function<void(bool)> onUndo_;
 
     int column_ = 0;
     bool editorMode_ = false;

@@ -1,0 +1,227 @@
+// Taking back the item writes the dialog made, and doing them again, against another user of the
+// same server database: what each step leaves in the database (every column, the one no field
+// names included) and in the record set, where the cursor stands, and a row another till changed
+// in between.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ConflictTestSupport.h"
+#include "plusitem/db/Error.h"
+
+using plusitem::data::ItemWriteHistory;
+using plusitem::db::ChangeKind;
+using plusitem::db::ConflictAnswer;
+using plusitem::db::ConflictReason;
+using plusitem::db::Value;
+using plusitem::test::errorOf;
+using plusitem::test::rowText;
+using plusitem::test::ServerItems;
+
+namespace {
+
+const std::vector<std::string> RowsABC = {
+    "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ITEM_REMARK, ITEM_GROUP) "
+    "values ('A', 'ay', 'one', 'G1')",
+    "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ITEM_GROUP) values ('B', 'bee', 'G2')",
+    "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('C', 'see')",
+};
+const char* const Before = "A ay one G1; B bee - G2; C see - -";
+
+void standOn(ServerItems& s, const std::string& id) {
+    s->CDS_PlusItem.First();
+    while (s.newId() != id && !s->CDS_PlusItem.eof()) {
+        s->CDS_PlusItem.Next();
+    }
+    ASSERT_EQ(s.newId(), id);
+}
+
+struct Case {
+    const char* what;
+    std::function<void(ServerItems&)> write;
+    ChangeKind kind;
+    const char* id;        // the item the status line names
+    const char* written;   // the database after the write
+    const char* undoneAt;  // the cursor after the take-back
+    const char* redoneAt;  // the cursor after doing it again
+};
+
+std::string describe(const std::optional<ItemWriteHistory::Step>& step) {
+    if (!step) {
+        return "(none)";
+    }
+    const char* kinds[] = {"insert", "modify", "delete"};
+    return std::string(kinds[static_cast<int>(step->kind)]) + " " + step->itemId +
+           (step->found ? "" : " (not found)");
+}
+
+}  // namespace
+
+TEST(ItemUndo, EachKindOfWriteIsTakenBackAndDoneAgain) {
+    REQUIRE_SERVER();
+    const Case cases[] = {
+        {"a changed remark",
+         [](ServerItems& s) {
+             standOn(s, "A");
+             s->CDS_PlusItem.Edit();
+             s->CDS_PlusItemITEM_REMARK.setAsString("two");
+             s->CDS_PlusItem.Post();
+         },
+         ChangeKind::Modify, "A", "A ay two G1; B bee - G2; C see - -", "A", "A"},
+        {"a changed item ID",
+         [](ServerItems& s) {
+             standOn(s, "A");
+             s->CDS_PlusItem.Edit();
+             s->CDS_PlusItemITEM_ID.setAsString("Z");
+             s->CDS_PlusItem.Post();
+         },
+         ChangeKind::Modify, "A", "B bee - G2; C see - -; Z ay one G1", "A", "Z"},
+        {"a deleted row comes back with the column no field names",
+         [](ServerItems& s) {
+             standOn(s, "B");
+             s->CDS_PlusItem.Delete();
+         },
+         ChangeKind::Delete, "B", "A ay one G1; C see - -", "B", "C"},
+        {"a new row",
+         [](ServerItems& s) {
+             s->CDS_PlusItem.Append();
+             s->CDS_PlusItemITEM_ID.setAsString("D");
+             s->CDS_PlusItemITEM_NAME.setAsString("dee");
+             s->CDS_PlusItem.Post();
+         },
+         ChangeKind::Insert, "D", "A ay one G1; B bee - G2; C see - -; D dee - -", "C", "D"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerItems s("undo" + std::to_string(n++), RowsABC);
+        ItemWriteHistory& history = s->writeHistory();
+        EXPECT_EQ(describe(history.undo()), "(none)");
+        c.write(s);
+        ASSERT_EQ(s.databaseRows(), c.written);
+
+        const auto undone = history.undo();
+        EXPECT_EQ(describe(undone), describe(ItemWriteHistory::Step{c.kind, c.id, true}));
+        EXPECT_EQ(s.databaseRows(), Before);
+        EXPECT_EQ(s.newId(), c.undoneAt);
+        EXPECT_EQ(s->CDS_PlusItem.changeCount(), 0);
+        EXPECT_EQ(describe(history.undo()), "(none)");  // one write, taken back once
+
+        const auto redone = history.redo();
+        EXPECT_EQ(redone ? redone->kind : ChangeKind::Insert, c.kind);
+        EXPECT_EQ(s.databaseRows(), c.written);
+        EXPECT_EQ(s.newId(), c.redoneAt);
+        EXPECT_EQ(describe(history.redo()), "(none)");
+
+        // And back once more: the record set holds what the database holds.
+        history.undo();
+        EXPECT_EQ(s.databaseRows(), Before);
+        EXPECT_TRUE(s->CDS_PlusItem.changeCount() == 0);
+        EXPECT_EQ(s.recordSetRows(), "A ay one; B bee -; C see -");
+        EXPECT_TRUE(s.resolver().asked.empty());
+    }
+}
+
+TEST(ItemUndo, WritesAreTakenBackLastFirstAndANewWriteEndsDoingAgain) {
+    REQUIRE_SERVER();
+    ServerItems s("undoorder", RowsABC);
+    ItemWriteHistory& history = s->writeHistory();
+    standOn(s, "A");
+    s->CDS_PlusItem.Edit();
+    s->CDS_PlusItemITEM_REMARK.setAsString("two");
+    s->CDS_PlusItem.Post();
+    s->CDS_PlusItem.Delete();  // A, as changed
+    EXPECT_EQ(s.databaseRows(), "B bee - G2; C see - -");
+
+    EXPECT_EQ(describe(history.undo()), "delete A");
+    EXPECT_EQ(s.databaseRows(), "A ay two G1; B bee - G2; C see - -");
+    EXPECT_EQ(describe(history.undo()), "modify A");
+    EXPECT_EQ(s.databaseRows(), Before);
+    EXPECT_EQ(describe(history.redo()), "modify A");
+    EXPECT_EQ(s.databaseRows(), "A ay two G1; B bee - G2; C see - -");
+
+    // A write of the user's own: the delete taken back can no longer be done again.
+    standOn(s, "C");
+    s->CDS_PlusItem.Edit();
+    s->CDS_PlusItemITEM_NAME.setAsString("sea");
+    s->CDS_PlusItem.Post();
+    EXPECT_EQ(describe(history.redo()), "(none)");
+    EXPECT_EQ(describe(history.undo()), "modify C");
+    EXPECT_EQ(describe(history.undo()), "modify A");
+    EXPECT_EQ(s.databaseRows(), Before);
+}
+
+TEST(ItemUndo, ARefreshInBetweenFindsTheRowByItsId) {
+    REQUIRE_SERVER();
+    ServerItems s("undorefresh", RowsABC);
+    standOn(s, "B");
+    s->CDS_PlusItem.Edit();
+    s->CDS_PlusItemITEM_NAME.setAsString("bea");
+    s->CDS_PlusItem.Post();
+    s.other().exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('AA', 'theirs')");
+    s->CDS_PlusItem.Refresh();
+    EXPECT_EQ(describe(s->writeHistory().undo()), "modify B");
+    EXPECT_EQ(s.databaseRows(), "A ay one G1; AA theirs - -; B bee - G2; C see - -");
+    EXPECT_EQ(s.newId(), "B");
+
+    // A row another till deleted (and the refresh took away) is let go, nothing written.
+    s.other().exec("delete from PLUS_ITEM where ITEM_ID = 'B'");
+    s->CDS_PlusItem.Refresh();
+    EXPECT_EQ(describe(s->writeHistory().redo()), "modify B (not found)");
+    EXPECT_EQ(describe(s->writeHistory().redo()), "(none)");
+    EXPECT_EQ(s.databaseRows(), "A ay one G1; AA theirs - -; C see - -");
+}
+
+TEST(ItemUndo, ARowAnotherTillChangedSinceComesToTheConflictBox) {
+    REQUIRE_SERVER();
+    for (const ConflictAnswer answer :
+         {ConflictAnswer::KeepMine, ConflictAnswer::TakeDatabase, ConflictAnswer::GoBack}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        ServerItems s("undoconflict" + std::to_string(static_cast<int>(answer)), RowsABC);
+        standOn(s, "A");
+        s->CDS_PlusItem.Edit();
+        s->CDS_PlusItemITEM_REMARK.setAsString("two");
+        s->CDS_PlusItem.Post();
+        s.other().exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'A'");
+        s.resolver().answers = {answer};
+
+        const std::string error = errorOf([&] { s->writeHistory().undo(); });
+        ASSERT_EQ(s.resolver().asked.size(), 1u);
+        const auto& conflict = s.resolver().asked[0].conflict;
+        EXPECT_EQ(conflict.reason, ConflictReason::Changed);
+        // Loaded: our values as we wrote them; mine: the row before our write.
+        ASSERT_GE(conflict.loaded.size(), 8u);
+        EXPECT_EQ(rowText({conflict.loaded[0], conflict.loaded[1], conflict.loaded[6]}),
+                  "A ay two");
+        EXPECT_EQ(rowText({conflict.mine[0], conflict.mine[1], conflict.mine[6]}), "A ay one");
+        switch (answer) {
+            case ConflictAnswer::KeepMine:
+                // Our change taken back, onto their name.
+                EXPECT_EQ(error, "no error");
+                EXPECT_EQ(s.databaseRows(), "A theirs one G1; B bee - G2; C see - -");
+                // Done again over the row as the take-back left it: their name stays.
+                EXPECT_EQ(describe(s->writeHistory().redo()), "modify A");
+                EXPECT_EQ(s.databaseRows(), "A theirs two G1; B bee - G2; C see - -");
+                break;
+            case ConflictAnswer::TakeDatabase:
+                EXPECT_EQ(error, "no error");
+                EXPECT_EQ(s.databaseRows(), "A theirs two G1; B bee - G2; C see - -");
+                EXPECT_EQ(s.recordSetRows(), "A theirs two; B bee -; C see -");
+                break;
+            case ConflictAnswer::GoBack:
+                // Pending, as a post's change would be; written with the next try.
+                EXPECT_EQ(error, "Operation aborted");
+                EXPECT_EQ(s.databaseRows(), "A theirs two G1; B bee - G2; C see - -");
+                EXPECT_EQ(s->CDS_PlusItem.changeCount(), 1);
+                s.resolver().answers = {ConflictAnswer::KeepMine};
+                EXPECT_EQ(describe(s->writeHistory().undo()), "(none)");
+                EXPECT_EQ(s.databaseRows(), "A theirs one G1; B bee - G2; C see - -");
+                // Done again over the row as the take-back left it: their name stays.
+                EXPECT_EQ(describe(s->writeHistory().redo()), "modify A");
+                EXPECT_EQ(s.databaseRows(), "A theirs two G1; B bee - G2; C see - -");
+                break;
+        }
+    }
+}
