@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -42,10 +43,11 @@ class ParameterBlock {
 // The bound on a detach: broken off after this, and let go 2 s later.
 constexpr int kDetachSeconds = 2;
 
-// How long an attach whose database file is locked by a forked child is tried again, and the
-// pause between two tries.
-constexpr std::chrono::milliseconds kBusyFileRetry{3000};
-constexpr std::chrono::milliseconds kBusyFilePause{25};
+// The pauses before each new try of an attach whose database file a forked child holds: a few,
+// growing, within a second.
+constexpr std::array<std::chrono::milliseconds, 4> kBusyFilePauses{
+    std::chrono::milliseconds(50), std::chrono::milliseconds(150), std::chrono::milliseconds(300),
+    std::chrono::milliseconds(500)};
 
 // Connection Timeout's seconds, when it is a whole number above 0.
 std::optional<int> connectTimeout(const std::optional<std::string>& text) {
@@ -98,23 +100,20 @@ void Session::attach(const std::string& database, const std::string& user,
     // An embedded attach opens the database file twice and locks it the second time. A process
     // that forks in between (a thread of the host's, or the toolkit's session bus starting its
     // helper) hands the child the first open file, and its lock, until the child execs or ends:
-    // the lock then fails as if another engine held the file. Tried again for a short while,
-    // it succeeds once the child is gone; a file another engine really holds still fails.
-    const auto busyUntil =
-        start + std::min<std::chrono::milliseconds>(
-                    kBusyFileRetry, connect > 0 ? std::chrono::seconds(connect) : kBusyFileRetry);
-    for (;;) {
+    // the lock then fails as if another engine held the file. Tried again a few times within a
+    // second, it succeeds once the child is gone; a file another engine really holds still fails.
+    for (std::size_t tried = 0;; ++tried) {
         {
             const SignalDispositions hostsOwn;
             api_->isc_attach_database(status, 0, database.c_str(), &db_,
                                       static_cast<short>(dpb.bytes().size()), dpb.bytes().data());
         }
         if (!ErrorMapping::failed(status) || !ErrorMapping::holds(status, isc_already_opened) ||
-            std::chrono::steady_clock::now() + kBusyFilePause >= busyUntil) {
+            tried == kBusyFilePauses.size()) {
             break;
         }
         db_ = 0;
-        std::this_thread::sleep_for(kBusyFilePause);
+        std::this_thread::sleep_for(kBusyFilePauses[tried]);
     }
     if (ErrorMapping::failed(status)) {
         db_ = 0;

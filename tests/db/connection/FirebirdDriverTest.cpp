@@ -648,6 +648,13 @@ class HeldFileLock {
     int fd_;
 };
 
+// The client tries a local server (its loopback) with the same login when the embedded engine
+// cannot open the file: with the test server's password that try fails at once on the same lock,
+// not after the server's delay for a refused login.
+std::string loopbackPassword() {
+    return plusitem::test::serverSettings().password;
+}
+
 TEST(FirebirdDriverBusyFile, AnEmbeddedAttachWaitsOutAForkedChildsHold) {
     TestDatabase database("busyfile");
     std::optional<HeldFileLock> held(std::in_place, database.path());
@@ -656,7 +663,7 @@ TEST(FirebirdDriverBusyFile, AnEmbeddedAttachWaitsOutAForkedChildsHold) {
         held.reset();
     });
     std::unique_ptr<Link> link;
-    EXPECT_NO_THROW(link = std::make_unique<Link>(database.path()));
+    EXPECT_NO_THROW(link = std::make_unique<Link>(database.path(), options(), loopbackPassword()));
     child.join();
     ASSERT_TRUE(link);
     EXPECT_EQ(link->count("PLUS_ITEM"), 0);
@@ -666,7 +673,8 @@ TEST(FirebirdDriverBusyFile, AFileAnotherEngineKeepsFailsWithTheEnginesText) {
     TestDatabase database("busyfile_kept");
     const HeldFileLock held(database.path());
     const auto start = std::chrono::steady_clock::now();
-    const DriverError e = errorOf([&] { Link link(database.path()); });
+    const DriverError e =
+        errorOf([&] { Link link(database.path(), options(), loopbackPassword()); });
     EXPECT_EQ(e.code(), db::driver_code::ConnectionFailed);
     EXPECT_NE(e.serverMessage().find("already opened"), std::string::npos) << e.serverMessage();
     // Tried again for a while, not for ever.
