@@ -12,7 +12,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS Plus_item plusitem_firebird LIBRARY DESTINATION ${PLUSITEM_PLUGINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/library/include/Plus_item.h DESTINATION ${PLUSITEM_INCLUDEDIR})
 install(TARGETS plusitem-host RUNTIME DESTINATION ${PLUSITEM_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/sql/schema.sql ${CMAKE_SOURCE_DIR}/sql/demo-data.sql
+install(FILES ${CMAKE_SOURCE_DIR}/sql/schema.sql ${CMAKE_SOURCE_DIR}/sql/live-updates.sql
+              ${CMAKE_SOURCE_DIR}/sql/demo-data.sql
         DESTINATION share/plus-item/sql)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/dbxconnections.ini
               ${CMAKE_SOURCE_DIR}/examples/dbxdrivers.ini

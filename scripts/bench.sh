@@ -11,7 +11,7 @@ build=${PLUSITEM_BENCH_DIR:-$root/build-bench}
 
 bash "$root/scripts/install-deps.sh" >/dev/null
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPLUSITEM_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target bench_record_set bench_account_names bench_hand_over bench_find \
+cmake --build "$build" -j2 --target bench_record_set bench_account_names bench_hand_over bench_find bench_live \
   plusitem_firebird bench_open_speed bench_open_plain_c_host bench_open_bare_window >/dev/null
 bin="$build/bin"
 
@@ -47,6 +47,10 @@ echo
 echo "## Finding an item as the user types (embedded)"
 echo
 "$bin/bench_find"
+echo
+echo "## Other tills' commits in the open dialog (live view)"
+echo
+"$bin/bench_live"
 echo
 echo "## Opening: from a host's start to the dialog's window (embedded demo database, Xvfb)"
 echo

@@ -13,6 +13,7 @@ if [[ ! -f $db ]]; then
   {
     echo "CREATE DATABASE '$db' DEFAULT CHARACTER SET BIG_5;"
     cat "$root/sql/schema.sql"
+    cat "$root/sql/live-updates.sql"
     cat "$root/sql/demo-data.sql"
   } >"$script"
   isql-fb -q -b -ch UTF8 -i "$script"

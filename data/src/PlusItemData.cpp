@@ -74,7 +74,10 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
     CDS_PlusItem.setOnCalcFields([this](db::ClientDataSet& ds) { CDS_PlusItemCalcFields(ds); });
     CDS_PlusItem.setAfterPost([this](db::ClientDataSet& ds) { CDS_PlusItemAfterPost(ds); });
     CDS_PlusItem.setAfterDelete([this](db::ClientDataSet& ds) { CDS_PlusItemAfterDelete(ds); });
-    CDS_PlusItem.setBeforeRefresh([this](db::ClientDataSet&) { accountNames_.clear(); });
+    CDS_PlusItem.setBeforeRefresh([this](db::ClientDataSet&) {
+        accountNames_.clear();
+        liveView_.readVersions();
+    });
     CDS_PlusItem.setOnChangeWritten([this](const db::Change& c) { writeHistory_.written(c); });
     DataSource1.setDataSet(&CDS_PlusItem);
 
@@ -94,6 +97,7 @@ PlusItemData::~PlusItemData() {
 void PlusItemData::loaded() {
     const db::BusyScope busy(&SQLConnection1.busyIndicator(), false);  // connect and load as one
     SQLConnection1.open();
+    liveView_.readVersions();
     CDS_PlusItem.open();
 }
 

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QTimer>
 #include <optional>
 
 #include "plusitem/data/PlusItemData.h"
+#include "plusitem/db/Error.h"
 #include "plusitem/dialog/FormClient.h"
 #include "plusitem/dialog/ItemConflictResolver.h"
 #include "plusitem/dialog/ItemGridSetup.h"
@@ -182,6 +184,16 @@ void TFormPlusItem::linkComponents() {
             DataSource1StateChange(sender);
         }
     });
+    // Other tills' commits: their alert comes on a thread of the driver's and is handed to this
+    // one; a check that cannot run at once (an operation of the user's runs) is tried again.
+    data_->liveView().setWake([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { takeOthersChanges(false); }, Qt::QueuedConnection);
+    });
+    auto* liveRetry = new QTimer(this);
+    liveRetry->setInterval(250);
+    connect(liveRetry, &QTimer::timeout, this, [this] { takeOthersChanges(false); });
+    liveRetry->start();
     // Every call to the database runs on the connection's own thread; the dialog waits for it
     // painting, and the user may break it off.
     data_->SQLConnection1.setCallWaiter(wait_.get());
@@ -198,6 +210,32 @@ void TFormPlusItem::linkComponents() {
             wait_->busyChanged(busy);
         }
     });
+}
+
+void TFormPlusItem::takeOthersChanges(bool force) {
+    if (destroying_ || !data_) {
+        return;
+    }
+    try {
+        data_->liveView().checkIfDue(force);
+    } catch (const db::Error&) {
+        // Nothing to say while the user did nothing: the next operation of the user's meets the
+        // same trouble and reports it.
+    }
+}
+
+void TFormPlusItem::changeEvent(QEvent* event) {
+    SkinFrame::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !run_.running()) {
+        return;
+    }
+    if (!isActiveWindow()) {
+        wasInactive_ = true;
+    } else if (wasInactive_) {
+        // Back from another window: what others committed meanwhile, alert or not.
+        wasInactive_ = false;
+        takeOthersChanges(true);
+    }
 }
 
 void TFormPlusItem::loaded() {
@@ -218,6 +256,11 @@ void TFormPlusItem::loaded() {
     }
     linkComponents();
     DataSource1StateChange(data_->DataSource1);
+    try {
+        data_->liveView().listen();
+    } catch (const db::Error&) {
+        // A database that cannot alert (or a driver without alerts) is checked on activation.
+    }
 }
 
 int TFormPlusItem::showModal() {

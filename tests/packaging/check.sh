@@ -51,7 +51,8 @@ check_binary() {
 demo_database() {
   local dir=$1 sql=$2 examples=$3
   local db=$dir/shop.fdb
-  { echo "CREATE DATABASE '$db' DEFAULT CHARACTER SET BIG_5;"; cat "$sql/schema.sql" "$sql/demo-data.sql"; } \
+  { echo "CREATE DATABASE '$db' DEFAULT CHARACTER SET BIG_5;"
+    cat "$sql/schema.sql" "$sql/live-updates.sql" "$sql/demo-data.sql"; } \
     >"$dir/create.sql"
   isql-fb -q -b -ch UTF8 -i "$dir/create.sql"
   cp "$examples/dbxconnections.ini" "$examples/dbxdrivers.ini" "$dir/"
@@ -126,6 +127,7 @@ install)
   plugins=$prefix/lib/$multiarch/plus-item
   for f in "$plugins/libPlus_item.so" "$plugins/libdbxfirebird.so" "$prefix/include/Plus_item.h" \
       "$prefix/bin/plusitem-host" "$prefix/share/plus-item/sql/schema.sql" \
+      "$prefix/share/plus-item/sql/live-updates.sql" \
       "$prefix/share/plus-item/sql/demo-data.sql" \
       "$prefix/share/doc/plus-item/examples/dbxconnections.ini" \
       "$prefix/share/doc/plus-item/examples/dbxdrivers.ini" \

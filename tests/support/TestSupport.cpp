@@ -97,7 +97,8 @@ class SchemaTemplate {
   public:
     SchemaTemplate() : dir_(freshDir("template")), owner_(getpid()) {
         runIsql("CREATE DATABASE '" + path() + "' DEFAULT CHARACTER SET BIG_5;\n" +
-                    readFile(PLUSITEM_SCHEMA_SQL) + "\nCOMMIT;\n",
+                    readFile(PLUSITEM_SCHEMA_SQL) + "\nCOMMIT;\n" +
+                    readFile(PLUSITEM_LIVE_UPDATES_SQL),
                 "-ch BIG_5");
     }
     ~SchemaTemplate() {
@@ -181,7 +182,7 @@ ServerDatabase::ServerDatabase(const std::string& name) {
     path_ = dir + "/" + name + ".fdb";
     std::string script =
         "CREATE DATABASE '" + s.host + ":" + path_ + "' DEFAULT CHARACTER SET BIG_5;\n";
-    script += readFile(PLUSITEM_SCHEMA_SQL) + "\nCOMMIT;\n";
+    script += readFile(PLUSITEM_SCHEMA_SQL) + "\nCOMMIT;\n" + readFile(PLUSITEM_LIVE_UPDATES_SQL);
     setenv("ISC_USER", s.user.c_str(), 1);
     setenv("ISC_PASSWORD", s.password.c_str(), 1);
     runIsql(script, "-ch BIG_5");

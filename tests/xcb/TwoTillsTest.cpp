@@ -1,6 +1,6 @@
 // Two tills on one server database, the dialog worked with keys sent through the X server: a code
 // retyped after the conflict box's going back, a wait on a held row that ends in the holder's
-// commit, and the last writes taken back and done again.
+// commit, the last writes taken back and done again, and the other till's commits shown live.
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -18,9 +18,11 @@
 #include "XInput.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/TFormPlusItem.h"
+#include "plusitem/ui/CellEditor.h"
 #include "plusitem/ui/ConflictBox.h"
 #include "plusitem/ui/Cp950Text.h"
 #include "plusitem/ui/DataGrid.h"
+#include "plusitem/ui/GridModel.h"
 #include "plusitem/ui/GridView.h"
 
 using plusitem::dialog::TFormPlusItem;
@@ -276,6 +278,54 @@ class TwoTillsTest : public QObject {
         const auto group =
             shop.other->query("select ITEM_GROUP from PLUS_ITEM where ITEM_ID = 'B01'");
         QCOMPARE(QString::fromStdString(group.at(0).at(0).bytes()), QStringLiteral("G1"));
+    }
+
+    // What the other till commits shows in the open dialog within a second, no key pressed: a
+    // changed name, a new item in its place, a deleted item gone; the cursor stays on its item
+    // and the text being typed in its cell stays as it is.
+    void othersCommitsShowWithoutAKey() {
+        Shop shop("xcblive", "");
+        QStringList seen;
+        QString typed;
+        std::string current;
+        QVERIFY(runDialog(shop, [&](TFormPlusItem& f) {
+            plusitem::ui::DataGrid* grid = f.wwDBGrid1;
+            const int name = grid->columnIndex("ITEM_NAME");
+            const int id = grid->columnIndex("ITEM_ID");
+            const auto rows = [&] {
+                QStringList out;
+                for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                    out << grid->model()->cellText(r, id) + " " + grid->model()->cellText(r, name);
+                }
+                return out.join(QStringLiteral("; "));
+            };
+            x_->click(grid->view()->viewport(), grid->cellRect(1, name).center());
+            QTRY_VERIFY(grid->hasFocusInside());
+            typeText(*x_, "mine");
+            QTRY_VERIFY(grid->cellEditor()->isVisible());
+            QTRY_COMPARE(grid->cellEditor()->text(), QStringLiteral("mine"));
+
+            shop.other->exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'A01'");
+            QTRY_COMPARE_WITH_TIMEOUT(rows(), QStringLiteral("A01 theirs; B01 second"), 1000);
+            seen << rows();
+            shop.other->exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('A05', 'new')");
+            QTRY_COMPARE_WITH_TIMEOUT(rows(), QStringLiteral("A01 theirs; A05 new; B01 second"),
+                                      1000);
+            seen << rows();
+            shop.other->exec("delete from PLUS_ITEM where ITEM_ID = 'A01'");
+            QTRY_COMPARE_WITH_TIMEOUT(rows(), QStringLiteral("A05 new; B01 second"), 1000);
+            seen << rows();
+            typed = grid->cellEditor()->isVisible() ? grid->cellEditor()->text() : QString();
+            current = f.data().CDS_PlusItemITEM_ID.asString();
+            // The typed text is posted as ever.
+            x_->key(XK_Up);
+            QTRY_COMPARE(f.data().CDS_PlusItem.changeCount(), 0);
+            QTRY_COMPARE(f.data().CDS_PlusItem.state(), plusitem::db::DataSetState::Browse);
+        }));
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(typed, QStringLiteral("mine"));
+        QCOMPARE(current, std::string("B01"));
+        QCOMPARE(shop.rows(), QStringLiteral("A05 new; B01 mine"));
     }
 };
 

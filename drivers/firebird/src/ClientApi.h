@@ -31,6 +31,7 @@ namespace plusitem::firebird {
     X(isc_put_segment)                  \
     X(isc_close_blob)                   \
     X(isc_cancel_blob)                  \
+    X(isc_que_events)                   \
     X(fb_interpret)                     \
     X(fb_cancel_operation)
 

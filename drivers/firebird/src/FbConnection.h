@@ -39,6 +39,10 @@ class FbConnection : public db::DriverConnection {
         return session_->dialect() >= SQL_DIALECT_V6 ? "\"" : "";
     }
     bool supportsMultipleTransactions() const override { return true; }
+    bool listen(const std::string& eventName, std::function<void()> onPosted) override {
+        session_->listen(eventName, std::move(onPosted));
+        return true;
+    }
 
   private:
     std::shared_ptr<Session> session_;

@@ -152,9 +152,33 @@ void Session::detach() {
     } catch (...) {
         db_ = 0;  // a lost connection cannot be detached again; its handle is of no more use
         watch_.setBound(0);
+        forgetAlerts();
         throw;
     }
     watch_.setBound(0);  // no thread stays behind a closed connection
+    forgetAlerts();
+}
+
+void Session::listen(const std::string& eventName, std::function<void()> onPosted) {
+    if (!attached()) {
+        throw db::DriverError(db::driver_code::None, "The connection is not open");
+    }
+    auto it = std::find_if(alerts_.begin(), alerts_.end(),
+                           [&](const auto& alert) { return alert->name() == eventName; });
+    if (it == alerts_.end()) {
+        alerts_.push_back(std::make_unique<EventAlert>(api_, eventName));
+        it = alerts_.end() - 1;
+    }
+    EventAlert& alert = **it;
+    watch_.run(0, [&] { alert.arm(&db_, std::move(onPosted)); });
+}
+
+void Session::forgetAlerts() noexcept {
+    for (auto& alert : alerts_) {
+        alert->forget();
+        formerAlerts_.push_back(std::move(alert));
+    }
+    alerts_.clear();
 }
 
 void Session::detachQuietly() noexcept {

@@ -9,6 +9,7 @@
 
 #include "CallWatch.h"
 #include "ClientApi.h"
+#include "EventAlert.h"
 #include "Transaction.h"
 #include "plusitem/db/Driver.h"
 
@@ -62,6 +63,8 @@ class Session {
     void rollback();
     // The newest explicit transaction, or null outside one.
     std::shared_ptr<Transaction> current() const;
+    // Waits for the named event on this attachment (see DriverConnection::listen).
+    void listen(const std::string& eventName, std::function<void()> onPosted);
 
   private:
     void endAll() noexcept;
@@ -77,6 +80,11 @@ class Session {
     std::vector<std::shared_ptr<Transaction>> explicit_;
     std::vector<std::weak_ptr<Transaction>> own_;
     std::shared_ptr<Transaction> read_;
+    // The event alerts of this attachment, and those of earlier ones, kept until the session
+    // goes: the client may still be calling one back while its attachment is let go.
+    std::vector<std::unique_ptr<EventAlert>> alerts_;
+    std::vector<std::unique_ptr<EventAlert>> formerAlerts_;
+    void forgetAlerts() noexcept;
     CallWatch watch_;  // last: its thread ends before anything it may use goes
 };
 

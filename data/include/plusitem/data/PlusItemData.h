@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plusitem/data/ItemLiveView.h"
 #include "plusitem/data/ItemWriteHistory.h"
 #include "plusitem/db/ClientDataSet.h"
 #include "plusitem/db/ConfigLocator.h"
@@ -102,10 +103,13 @@ class PlusItemData {
 
     // The item writes made so far, to take the last back (Ctrl+Z) or do it again (Ctrl+Y).
     ItemWriteHistory& writeHistory() { return writeHistory_; }
+    // What other tills commit, taken in while the dialog is open.
+    ItemLiveView& liveView() { return liveView_; }
 
   private:
     std::map<std::string, std::string> accountNames_;  // by ACC_NO, as looked up
     ItemWriteHistory writeHistory_{CDS_PlusItem, CDS_PlusItemITEM_ID};
+    ItemLiveView liveView_{SQLConnection1, CDS_PlusItem, CDS_PlusItemITEM_ID};
 };
 
 }  // namespace plusitem::data

@@ -76,6 +76,9 @@ class TFormPlusItem : public ui::SkinFrame {
     // Ctrl+Z (false) and Ctrl+Y (true) in the grid: the last item write taken back or done
     // again, and what became of it on the status line.
     void wwDBGrid1Undo(bool redo);
+    // What other tills committed, taken in: at their alert, and when the window becomes active
+    // again (force).
+    void takeOthersChanges(bool force);
     void SpeedButton1Click();
     void FormClose();
 
@@ -83,6 +86,7 @@ class TFormPlusItem : public ui::SkinFrame {
     void closeOperation() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     explicit TFormPlusItem(std::unique_ptr<data::PlusItemData> data);
@@ -91,6 +95,7 @@ class TFormPlusItem : public ui::SkinFrame {
     void loaded();
 
     bool destroying_ = false;
+    bool wasInactive_ = false;  // the window lost the activation since it was shown
     FormClient* client_ = nullptr;
     std::unique_ptr<ui::DatabaseWait> wait_;
     std::unique_ptr<data::PlusItemData> data_;

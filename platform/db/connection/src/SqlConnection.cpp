@@ -134,6 +134,8 @@ void SqlConnection::runHandedOver(const std::function<void()>& work) {
         // connection while the connection's thread uses it.
         throw Error(name_ + ": the connection is busy with another operation");
     }
+    settleAhead();
+    ++handOvers_;
     // The busy period starts on this thread, before the work moves.
     const BusyScope busy(&busy_, true);
     failIfLost();
@@ -157,6 +159,13 @@ void SqlConnection::startAhead(std::function<void()> work) {
 void SqlConnection::finishAhead(CallWaiter* waiter) {
     if (std::exchange(ahead_, false)) {
         thread_.finish(waiter);
+    }
+}
+
+// Work started ahead ends before anything else uses the connection.
+void SqlConnection::settleAhead() {
+    if (ahead_ && !thread_.current()) {
+        finishAhead(waiter_);
     }
 }
 
@@ -236,6 +245,7 @@ std::string SqlConnection::driverName() const {
 }
 
 void SqlConnection::open() {
+    settleAhead();
     settleLostLink();
     if (state_ == State::Closed) {
         connect();
@@ -354,6 +364,7 @@ void SqlConnection::attach(const std::string& library, const std::string& vendor
 }
 
 void SqlConnection::close() {
+    settleAhead();
     // Every query on the connection closes first; a client removes itself as it closes.
     while (!clients_.empty()) {
         ConnectionClient* client = clients_.back();
@@ -405,6 +416,17 @@ std::unique_ptr<DriverCursor> SqlConnection::openQuery(const std::string& sql,
 
 std::int64_t SqlConnection::execute(const std::string& sql, const std::vector<Value>& params) {
     return prepare(sql)->execute(params);
+}
+
+bool SqlConnection::listen(const std::string& eventName, std::function<void()> onPosted) {
+    open();
+    return handOver([&] {
+        try {
+            return link_->listen(eventName, std::move(onPosted));
+        } catch (const DriverError& e) {
+            raise(e);
+        }
+    });
 }
 
 void SqlConnection::startTransaction() {

@@ -3,6 +3,8 @@
 #include "plusitem/db/ClientDataSet.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "plusitem/db/Error.h"
 
@@ -239,6 +241,123 @@ Value ClientDataSet::valueAt(int recordIndex, const Field& field) const {
     }
     return rows_[static_cast<std::size_t>(recordIndex)].values.get(
         static_cast<std::size_t>(column));
+}
+
+std::vector<std::string> ClientDataSet::takeCommitted(const Field& key,
+                                                      const std::vector<std::vector<Value>>& rows,
+                                                      const std::vector<std::string>& gone) {
+    std::vector<std::string> leftAlone;
+    if (!active() || key.columnIndex_ < 0) {
+        return leftAlone;
+    }
+    const auto column = static_cast<std::size_t>(key.columnIndex_);
+    // Rows the user is working on: the edit, the new row, every pending change.
+    std::unordered_set<std::uint32_t> busyRows;
+    for (const Change& c : log_.changes()) {
+        busyRows.insert(c.rowId);
+    }
+    if ((state_ == DataSetState::Edit || state_ == DataSetState::Insert) && current_ >= 0) {
+        busyRows.insert(rows_[static_cast<std::size_t>(current_)].id);
+    }
+    const auto idAt = [this](int index) {
+        return index >= 0 && index < recordCount() ? rows_[static_cast<std::size_t>(index)].id : 0;
+    };
+    const std::uint32_t currentId = idAt(current_);
+    const std::uint32_t firstId = idAt(window_.first());
+    std::unordered_map<std::string, std::size_t> byKey;
+    byKey.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        byKey.emplace(std::string(rows_[i].values.textAt(column)), i);
+    }
+
+    // Changed rows in place, gone rows marked.
+    bool changed = false;
+    std::vector<const std::vector<Value>*> newRows;
+    for (const auto& row : rows) {
+        const std::string k =
+            column < row.size() && row[column].isText() ? row[column].bytes() : "";
+        const auto at = byKey.find(k);
+        if (at == byKey.end()) {
+            newRows.push_back(&row);
+        } else if (busyRows.count(rows_[at->second].id) != 0) {
+            leftAlone.push_back(k);
+        } else {
+            rows_[at->second].values = PackedRow::pack(row);
+            changed = true;
+        }
+    }
+    std::unordered_set<std::uint32_t> leaving;
+    for (const std::string& k : gone) {
+        const auto at = byKey.find(k);
+        if (at == byKey.end()) {
+            continue;
+        }
+        if (busyRows.count(rows_[at->second].id) != 0) {
+            leftAlone.push_back(k);
+        } else {
+            leaving.insert(rows_[at->second].id);
+        }
+    }
+    // Where the cursor and the window go when their row leaves: the next row that stays, else the
+    // last one.
+    const auto survivor = [&](std::uint32_t id) {
+        const int at = rowIndexOf(id);
+        if (at < 0 || leaving.count(id) == 0) {
+            return id;
+        }
+        for (int i = at + 1; i < recordCount(); ++i) {
+            if (leaving.count(rows_[static_cast<std::size_t>(i)].id) == 0) {
+                return rows_[static_cast<std::size_t>(i)].id;
+            }
+        }
+        for (int i = at - 1; i >= 0; --i) {
+            if (leaving.count(rows_[static_cast<std::size_t>(i)].id) == 0) {
+                return rows_[static_cast<std::size_t>(i)].id;
+            }
+        }
+        return std::uint32_t(0);
+    };
+    const std::uint32_t newCurrentId = survivor(currentId);
+    const std::uint32_t newFirstId = survivor(firstId);
+    if (!leaving.empty()) {
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                                   [&](const StoredRow& r) { return leaving.count(r.id) != 0; }),
+                    rows_.end());
+    }
+    // New rows in key order.
+    for (const std::vector<Value>* row : newRows) {
+        const std::string k = (*row)[column].isText() ? (*row)[column].bytes() : "";
+        const auto place = std::find_if(rows_.begin(), rows_.end(), [&](const StoredRow& r) {
+            return r.values.textAt(column) > std::string_view(k);
+        });
+        rows_.insert(place, StoredRow{PackedRow::pack(*row), nextRowId_++});
+    }
+    if (!changed && leaving.empty() && newRows.empty()) {
+        return leftAlone;  // nothing taken in
+    }
+
+    const bool wasBof = bof_;
+    const bool wasEof = eof_;
+    current_ = rowIndexOf(newCurrentId);
+    if (state_ == DataSetState::Insert) {
+        insertIndex_ = current_;
+    }
+    if (rows_.empty() || current_ < 0) {
+        current_ = rows_.empty() ? -1 : 0;
+    }
+    bof_ = rows_.empty() || (wasBof && current_ == 0);
+    eof_ = rows_.empty() || (wasEof && current_ == recordCount() - 1);
+    if (rows_.empty()) {
+        window_.clear();
+    } else {
+        const int n = recordCount();
+        const int count = std::min(bufferCount_, n);
+        const int preferred = std::max(rowIndexOf(newFirstId), 0);
+        computeWindowRecords(
+            window_.reset(RecordWindow::place(current_, preferred, count, n), count, calcFields_));
+    }
+    notify(DataEvent::DataSetChange);
+    return leftAlone;
 }
 
 }  // namespace plusitem::db

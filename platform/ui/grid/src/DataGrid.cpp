@@ -34,6 +34,12 @@ class DataGrid::Link : public db::DataLink {
         if (!grid_.resizing_) {
             grid_.anchorFirst_ = -1;
         }
+        // Rows taken in above the current one move it without a move of the user's (every move
+        // writes the editor's text first): text typed in its cell stays as typed.
+        if (grid_.cellEditorShown() && grid_.cellEditor_->isModified() &&
+            grid_.editorRecord_ >= 0 && grid_.dataSet() != nullptr) {
+            grid_.editorRecord_ = grid_.dataSet()->recordIndex();
+        }
         grid_.dataChanged();
     }
     void dataSetScrolled(int) override {

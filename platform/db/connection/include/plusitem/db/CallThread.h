@@ -40,6 +40,8 @@ class CallThread {
     // and throws what it threw. Every start is followed by one finish before the next start.
     void start(std::function<void()> work);
     void finish(CallWaiter* waiter);
+    // Whether the last work handed over has ended (finish would not wait).
+    bool idle() const { return done_.load(); }
 
   private:
     void loop();

@@ -5,6 +5,7 @@
 // connection loads it with DriverLoader and speaks to the driver only through these classes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -128,6 +129,16 @@ class DriverConnection {
     virtual std::string identifierQuote() const = 0;
     virtual bool supportsTransactions() const { return true; }
     virtual bool supportsMultipleTransactions() const { return false; }  // the safe assumption
+
+    // Event alerts: waits for the named event, which the database posts after the poster's
+    // commit, unless a wait is queued already. Once it is posted, onPosted runs once, on a thread
+    // of the driver's (it must only hand over), and the wait is over until the next call. Ends
+    // with the connection. False when the driver has no event alerts.
+    virtual bool listen(const std::string& eventName, std::function<void()> onPosted) {
+        (void)eventName;
+        (void)onPosted;
+        return false;
+    }
 };
 
 class Driver {

@@ -92,6 +92,11 @@ class SqlConnection {
                                             const std::vector<Value>& params = {});
     std::int64_t execute(const std::string& sql, const std::vector<Value>& params);
 
+    // Waits for the named event alert (see DriverConnection::listen): onPosted runs once, on a
+    // thread of the driver's, after the next commit that posts it. A closed connection connects
+    // first. False when the driver has no event alerts.
+    bool listen(const std::string& eventName, std::function<void()> onPosted);
+
     void startTransaction();
     void commit();
     void rollback();
@@ -125,6 +130,13 @@ class SqlConnection {
     void startAhead(std::function<void()> work);
     void finishAhead(CallWaiter* waiter);
     void abandonAhead();
+    // Whether work started ahead has ended (or none was started): finishing it would not wait.
+    // Any other use of the connection finishes it first, through the waiter, so it is also used
+    // for work in the background (the live view's reading); such work catches what it throws.
+    bool aheadFinished() const { return !ahead_ || thread_.idle(); }
+    // Operations handed over from the caller's thread so far: work in the background that sees
+    // the count grow knows that the caller used the connection meanwhile.
+    std::uint64_t handOvers() const { return handOvers_; }
     // Breaks off the call that runs now, from the waiting thread (the user's "break off"): it
     // fails as cancelled, and so does every later call of the same operation.
     void breakOff();
@@ -171,6 +183,8 @@ class SqlConnection {
     CallWaiter* waiter_ = nullptr;
     int handOverDepth_ = 0;
     bool ahead_ = false;
+    std::uint64_t handOvers_ = 0;
+    void settleAhead();
     std::atomic<bool> broken_ = false;
     bool lost_ = false;
     std::optional<DriverError> lostError_;

@@ -122,6 +122,16 @@ class ClientDataSet : private FieldHost {
     // on the row that followed). Returns the row's id, as the change log names it.
     std::uint32_t putChange(int recordIndex, ChangeKind kind, const PackedRow& expected,
                             PackedRow values);
+    // Rows as the database holds them now, taken in without a write (what other users committed):
+    // each of rows (every column, in column order) replaces the row whose key field holds the
+    // same text, or comes in before the first row whose key sorts after its own; each row whose
+    // key is among gone leaves. The row being edited or inserted and rows with a pending change
+    // are left as they are, and their keys returned, so that the caller may ask again later. The
+    // cursor stays on its row (on the row that followed, when its row left), the window on its
+    // first row where it can, an edit as it is.
+    std::vector<std::string> takeCommitted(const Field& key,
+                                           const std::vector<std::vector<Value>>& rows,
+                                           const std::vector<std::string>& gone);
     // Reloads every row. Pending changes are written first when a resolver is set (as
     // ApplyUpdates does); without one, or while some stay pending, it fails with "Must apply
     // updates before refreshing data".

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <ibase.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ClientApi.h"
+
+namespace plusitem::firebird {
+
+// One named event alert on an attachment (the database posts it with POST_EVENT, delivered after
+// the poster's commit). Firebird's waits are one-shot: arm() queues a wait unless one is queued;
+// when the event's count has grown since the last delivery the client library calls back, on its
+// own thread, and onPosted runs there (it must only hand over). The first wait on an attachment
+// may come back at once with the count so far; that is a delivery like any other.
+//
+// Lives as long as its attachment may call back: until the attachment is detached.
+class EventAlert {
+  public:
+    EventAlert(std::shared_ptr<const ClientApi> api, const std::string& name);
+    EventAlert(const EventAlert&) = delete;
+    EventAlert& operator=(const EventAlert&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Queues the wait on db unless one is queued; throws DriverError when the server refuses.
+    void arm(isc_db_handle* db, std::function<void()> onPosted);
+    // The attachment is gone: no wait is queued any more, and none calls back.
+    void forget();
+
+  private:
+    static void delivered(void* self, ISC_USHORT length, const ISC_UCHAR* updated);
+    void take(ISC_USHORT length, const ISC_UCHAR* updated);
+
+    std::shared_ptr<const ClientApi> api_;
+    std::string name_;
+    std::mutex mutex_;
+    // Event parameter block: version, then the name and its count as last delivered.
+    std::vector<ISC_UCHAR> block_;
+    bool queued_ = false;
+    bool gone_ = false;
+    std::function<void()> onPosted_;
+};
+
+}  // namespace plusitem::firebird
