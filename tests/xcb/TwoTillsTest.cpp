@@ -15,6 +15,7 @@
 #include "../dialog/DialogTestSupport.h"
 #include "ItemGridFixture.h"
 #include "TestSupport.h"
+#include "X11Client.h"
 #include "XInput.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/TFormPlusItem.h"
@@ -326,6 +327,37 @@ class TwoTillsTest : public QObject {
         QCOMPARE(typed, QStringLiteral("mine"));
         QCOMPARE(current, std::string("B01"));
         QCOMPARE(shop.rows(), QStringLiteral("A05 new; B01 mine"));
+    }
+
+    // A database without the trigger: no alert comes, and the other till's commit shows once the
+    // dialog's window becomes active again.
+    void withoutTheTriggerChangesShowOnActivation() {
+        Shop shop("xcbnotrigger", "");
+        shop.other->exec("DROP TRIGGER PLUS_ITEM_CHANGED");
+        QString before;
+        QString after;
+        QVERIFY(runDialog(shop, [&](TFormPlusItem& f) {
+            plusitem::ui::DataGrid* grid = f.wwDBGrid1;
+            const auto name = [&] {
+                return grid->model()->cellText(0, grid->columnIndex("ITEM_NAME"));
+            };
+            // The first wait for the alert may come back at once with the count so far (the
+            // trigger posted while the shop's rows went in): that check is over first.
+            QTest::qWait(1000);
+            QTRY_VERIFY(!f.data().liveView().reading());
+            shop.other->exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'A01'");
+            QTest::qWait(1500);
+            before = name();
+            X11Client x11;
+            x11.focus(x11.root());
+            QTRY_VERIFY(!f.isActiveWindow());
+            x11.focus(static_cast<xcb_window_t>(f.winId()));
+            QTRY_VERIFY(f.isActiveWindow());
+            QTRY_COMPARE_WITH_TIMEOUT(name(), QStringLiteral("theirs"), 1000);
+            after = name();
+        }));
+        QCOMPARE(before, QStringLiteral("first"));
+        QCOMPARE(after, QStringLiteral("theirs"));
     }
 };
 
