@@ -49,8 +49,14 @@ mkdir -p "$build/tests/fblock" "$build/tests/tmp"
 sanitizer_logs="$asan_build/sanitizer-logs"
 rm -rf "$sanitizer_logs" "$asan_build/tracer-crashes"
 mkdir -p "$asan_build/tests/fblock" "$asan_build/tests/tmp" "$sanitizer_logs"
+# Without a session bus, Qt's D-Bus thread forks a helper to start one (autolaunch). A child
+# forked while another thread holds a sanitizer's allocator lock spins on it for ever, before its
+# exec (seen: a dialog test waiting on it). The instrumented runs name a bus that is not there,
+# so nothing is forked; nothing here needs a session bus.
+no_session_bus=unix:path=/nonexistent/plusitem-no-session-bus
 asan_ctest() (
   cd "$asan_build"
+  export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:log_path=$sanitizer_logs/asan"
   export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp:log_path=$sanitizer_logs/ubsan"
@@ -114,6 +120,7 @@ mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
 (
   cd "$tsan_build"
   export TSAN_OPTIONS="halt_on_error=1:exitcode=66:suppressions=$root/tests/sanitizers/tsan.supp"
+  export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
   export PLUSITEM_TEST_CLASS=DialogWindowTest
   ctest --output-on-failure -R '^(db_server_freeze|dialog_tests)$'
 )
