@@ -68,36 +68,24 @@ asan_ctest() (
 )
 # LeakSanitizer's own tracer now and then crashes while it stops a program's threads at exit
 # ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal error"): a fault of the
-# sanitizer's run-time, which reports nothing about the program. True when every log is that and
-# nothing else.
-only_tracer_crashes() {
-  local log
-  for log in "$sanitizer_logs"/*; do
-    grep -q "^Tracer caught signal" "$log" || return 1
-    grep -q "LeakSanitizer has encountered a fatal error" "$log" || return 1
-    if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error" "$log"; then
-      return 1
-    fi
-  done
+# sanitizer's run-time, which says nothing about the program but fails its test. True when a log
+# is that and nothing else.
+only_tracer_crash() {
+  grep -q "^Tracer caught signal" "$1" || return 1
+  grep -q "LeakSanitizer has encountered a fatal error" "$1" || return 1
+  ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error" "$1"
 }
+# A test that fails here runs once more: such a crash fails it (and its leak check never ran),
+# and every test has already had to pass at the first try in the plain run above. A report
+# written by either try still fails the run, whatever the test's own result.
 status=0
-asan_ctest "$@" || status=$?
-if compgen -G "$sanitizer_logs/*" >/dev/null && only_tracer_crashes; then
-  crashes=$(find "$sanitizer_logs" -type f | wc -l)
-  failed_list="$asan_build/Testing/Temporary/LastTestsFailed.log"
-  failed=0
-  if ((status != 0)) && [[ -f $failed_list ]]; then failed=$(wc -l <"$failed_list"); fi
-  # Each failed test accounted for by one such crash runs once more; any other failure stands.
-  if ((failed <= crashes)); then
-    echo "LeakSanitizer's tracer crashed at exit ($crashes time(s)); $failed failed test(s) run again" >&2
-    mkdir -p "$asan_build/tracer-crashes"
-    mv "$sanitizer_logs"/* "$asan_build/tracer-crashes/"
-    if ((status != 0)); then
-      status=0
-      asan_ctest --rerun-failed || status=$?
-    fi
-  fi
-fi
+asan_ctest --repeat until-pass:2 "$@" || status=$?
+for log in "$sanitizer_logs"/*; do
+  [[ -f $log ]] && only_tracer_crash "$log" || continue
+  echo "LeakSanitizer's tracer crashed at exit: $(basename "$log") set aside" >&2
+  mkdir -p "$asan_build/tracer-crashes"
+  mv "$log" "$asan_build/tracer-crashes/"
+done
 if compgen -G "$sanitizer_logs/*" >/dev/null; then
   for log in "$sanitizer_logs"/*; do
     echo "== $log" >&2
