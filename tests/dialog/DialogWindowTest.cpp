@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -633,14 +634,22 @@ class DialogWindowTest : public QObject {
         TFormPlusItem& form = *d.form;
         int statements = 0;
         int withoutWaitCursor = 0;
+        std::atomic<bool> counting{false};
         form.data().SQLConnection1.setTraceHandler(
             [&](const std::string&, const std::vector<plusitem::db::Value>&) {
+                if (!counting) {
+                    return;
+                }
                 ++statements;
                 const QCursor* cursor = QApplication::overrideCursor();
                 withoutWaitCursor += cursor != nullptr && cursor->shape() == Qt::WaitCursor ? 0 : 1;
             });
         bool cursorLeft = true;
         d.runModal([&] {
+            // A check for other tills' changes (the window's activation starts one) reads in
+            // the background, without the wait cursor: only the work's own statements count.
+            QTRY_VERIFY(!form.data().liveView().reading());
+            counting = true;
             if (work == "refresh") {
                 d.cds().Refresh();
             } else if (work == "account list") {
@@ -648,6 +657,7 @@ class DialogWindowTest : public QObject {
             } else {
                 d.cds().Last();
             }
+            counting = false;
             cursorLeft = QApplication::overrideCursor() != nullptr;
         });
         QVERIFY(statements > 0);
