@@ -57,7 +57,13 @@ no_session_bus=unix:path=/nonexistent/plusitem-no-session-bus
 asan_ctest() (
   cd "$asan_build"
   export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:log_path=$sanitizer_logs/asan"
+  # The run-time's hook on __tls_get_addr records the thread-local blocks of libraries loaded
+  # later, for the leak check to scan. It takes a block that malloc placed 16 bytes into a page
+  # for one of an old glibc's and reads a bogus range from the bytes before it; LeakSanitizer's
+  # tracer then crashed at exit ("Tracer caught signal 11") whenever the layout put a block
+  # there: every run of data_tests from a clone in /tmp. Without the hook the leak check still
+  # finds those blocks, as the heap blocks they are, and the suite's reports are the same (none).
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:intercept_tls_get_addr=0:log_path=$sanitizer_logs/asan"
   export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp:log_path=$sanitizer_logs/ubsan"
   # The plug-in's load, show and unload cycle runs many times here: each one would leave a leak.
