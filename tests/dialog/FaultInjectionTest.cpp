@@ -325,6 +325,12 @@ class FaultInjectionTest : public QObject {
                 monitor_->exec(
                     "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('I00', 'other')");
             }
+            // The window's activation starts a check for other tills' changes, which reads in
+            // the background: its calls are not the operation's, and none starts while the
+            // operation runs.
+            while (f->data().liveView().reading()) {
+                QTest::qWait(5);
+            }
             base = faults_.calls(kind);
             if (op != Operation::Close) {
                 faults_.arm(kind, nth);
