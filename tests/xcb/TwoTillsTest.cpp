@@ -71,6 +71,16 @@ bool runDialog(Shop& shop, const std::function<void(TFormPlusItem&)>& step) {
     return active;
 }
 
+bool holdsItem(const TFormPlusItem& f, const std::string& id) {
+    const auto& d = f.data();
+    for (int i = 0; i < d.CDS_PlusItem.recordCount(); ++i) {
+        if (d.CDS_PlusItemITEM_ID.textAt(i) == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Each conflict box that comes up: its reason, answered with a key through the X server.
 class ConflictBoxes {
   public:
@@ -129,7 +139,8 @@ class TwoTillsTest : public QObject {
             QSKIP("no Firebird server for this run: set PLUSITEM_FB_SERVER=127.0.0.1");
     }
 
-    // The other till stores E01 first; after going back on the duplicate, the code typed next
+    // The other till stores E01 while this one adds a row (the grid shows it within a second);
+    // E01 typed all the same is refused as a duplicate, and after going back the code typed next
     // replaces the refused one.
     void codeRetypedAfterADuplicateReplacesIt_data() {
         QTest::addColumn<int>("startRow");
@@ -148,9 +159,13 @@ class TwoTillsTest : public QObject {
             x_->click(grid->view()->viewport(),
                       grid->cellRect(startRow, grid->columnIndex("ITEM_ID")).center());
             QTRY_VERIFY(grid->hasFocusInside());
-            shop.other->exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('E01', 'theirs')");
+            // Stored once this till's new row is there: stored before, the live view would
+            // show E01 below B01 first, and Down would move onto it.
             x_->key(static_cast<XInput::Sym>(newRowKey));
             QTRY_COMPARE(f.data().CDS_PlusItem.state(), plusitem::db::DataSetState::Insert);
+            shop.other->exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('E01', 'theirs')");
+            QTRY_VERIFY(holdsItem(f, "E01"));
+            QCOMPARE(f.data().CDS_PlusItem.state(), plusitem::db::DataSetState::Insert);
             typeText(*x_, "E01");
             x_->key(XK_Tab);
             commitText(QString::fromUtf8("甲新"));
