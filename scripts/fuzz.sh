@@ -10,10 +10,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUSITEM_FUZZ_BUILD_DIR:-$root/build-fuzz}
 target=${1:?usage: fuzz.sh TARGET SECONDS [libFuzzer options] | fuzz.sh --build-only}
 
-# A unity build: a few files a compile.
+# A unity build: a few files a compile, through the compiler cache the other builds use.
 if [[ ! -f $build/CMakeCache.txt ]]; then
+  source "$root/scripts/ccache.sh"
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPLUSITEM_FUZZ=ON -DPLUSITEM_TESTS=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
+    -DPLUSITEM_FUZZ=ON -DPLUSITEM_TESTS=OFF -DCMAKE_UNITY_BUILD=ON "${plusitem_launcher[@]}" >/dev/null
 fi
 if [[ $target == --build-only ]]; then
   cmake --build "$build" -j2 --target fuzz_config fuzz_cp950 fuzz_number fuzz_rows >/dev/null

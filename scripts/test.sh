@@ -10,13 +10,15 @@ build=${PLUSITEM_BUILD_DIR:-$root/build}
 asan_build=${PLUSITEM_ASAN_BUILD_DIR:-$root/build-asan}
 
 bash "$root/scripts/install-deps.sh"
-# Our own code builds without a warning: here a new one fails the run.
-bash "$root/scripts/build.sh" -DPLUSITEM_WERROR=ON
+# The main build is the run command's, with the same settings: what the run command built is not
+# compiled again.
+bash "$root/scripts/build.sh"
 # The sanitizer build compiles every file again: as a unity build (a few files a compile, so the
 # Qt and test headers are read far fewer times), optimised lightly with line tables only, which
 # is all a report's stack needs. The main build above stays one file a compile, where a file
-# that lacks an include of its own fails.
-PLUSITEM_BUILD_DIR=$asan_build bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON \
+# that lacks an include of its own fails. Our own code builds without a warning: here, where
+# every file of ours is compiled anyway, a new one fails the run.
+PLUSITEM_BUILD_DIR=$asan_build bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON -DPLUSITEM_WERROR=ON \
   -DCMAKE_UNITY_BUILD=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
 mkdir -p "$build/tests"
