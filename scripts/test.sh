@@ -9,10 +9,20 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUSITEM_BUILD_DIR:-$root/build}
 asan_build=${PLUSITEM_ASAN_BUILD_DIR:-$root/build-asan}
 
+# Each step's time, at its end, so that a change that slows the workbench is seen (the table in
+# docs/PERFORMANCE.md comes from these lines).
+step_start=$SECONDS
+step_done() {
+  echo "== step done: $1 ($((SECONDS - step_start)) s)"
+  step_start=$SECONDS
+}
+
 bash "$root/scripts/install-deps.sh"
+step_done "packages"
 # The main build is the run command's, with the same settings: what the run command built is not
 # compiled again.
 bash "$root/scripts/build.sh"
+step_done "main build"
 # The sanitizer build compiles every file again: as a unity build (a few files a compile, so the
 # Qt and test headers are read far fewer times), optimised lightly with line tables only, which
 # is all a report's stack needs. The main build above stays one file a compile, where a file
@@ -20,6 +30,7 @@ bash "$root/scripts/build.sh"
 # every file of ours is compiled anyway, a new one fails the run.
 PLUSITEM_BUILD_DIR=$asan_build bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON -DPLUSITEM_WERROR=ON \
   -DCMAKE_UNITY_BUILD=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+step_done "sanitizer build"
 
 mkdir -p "$build/tests"
 pidfile="$build/tests/firebird-server.pid"
@@ -42,6 +53,7 @@ export PLUSITEM_FB_SERVER_PIDFILE=$pidfile
 
 mkdir -p "$build/tests/fblock" "$build/tests/tmp"
 (cd "$build" && ctest --output-on-failure -j2 "$@")
+step_done "ctest, main build"
 
 # The same tests with the sanitizers, over the same Firebird server and X server. Every report
 # (memory error, leak at exit, undefined behaviour) fails the run: the instrumented programs stop
@@ -103,6 +115,7 @@ if compgen -G "$sanitizer_logs/*" >/dev/null; then
   exit 1
 fi
 if ((status != 0)); then exit "$status"; fi
+step_done "ctest, sanitizer build"
 
 # The hand-over of the database calls to the connection's thread under ThreadSanitizer: the
 # connection's own tests with the server frozen (break-off, reconnect, a lost transaction) and
@@ -112,6 +125,7 @@ tsan_build=${PLUSITEM_TSAN_BUILD_DIR:-$root/build-tsan}
 PLUSITEM_BUILD_DIR=$tsan_build PLUSITEM_BUILD_TARGETS="db_tests dialog_tests plusitem_firebird" \
   bash "$root/scripts/build.sh" -DPLUSITEM_TSAN=ON -DCMAKE_UNITY_BUILD=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+step_done "thread sanitizer build"
 mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
 (
   cd "$tsan_build"
@@ -120,12 +134,14 @@ mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
   export PLUSITEM_TEST_CLASS=DialogWindowTest
   ctest --output-on-failure -R '^(db_server_freeze|dialog_tests)$'
 )
+step_done "ctest, thread sanitizer build"
 
 # Each fuzz target for a short while over its seeds; any finding fails the run. The targets are
 # built first, then run two at a time (one per core), each for its full 20 seconds.
 fuzz_logs=${PLUSITEM_FUZZ_BUILD_DIR:-$root/build-fuzz}/logs
 mkdir -p "$fuzz_logs"
 bash "$root/scripts/fuzz.sh" --build-only
+step_done "fuzz build"
 fuzz_pair() {
   local pids=() target failed=0
   for target in "$@"; do
@@ -144,3 +160,4 @@ fuzz_pair() {
 }
 fuzz_pair config cp950
 fuzz_pair number rows
+step_done "fuzz runs"
