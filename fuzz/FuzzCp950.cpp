@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -67,21 +68,31 @@ bool wholeCharacters(const QString& s) {
 }
 
 // Every valid two-byte code, user-defined ones included, is one character on the screen and
-// comes back exactly.
+// comes back exactly. All of them go through the conversions as one text, each code on a line of
+// its own (a line feed is never part of a pair), once per process: a conversion per code cost
+// the target most of its time.
 void everyTwoByteCode() {
     const auto isTrail = [](int c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE); };
+    std::string all;
+    int codes = 0;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
-            if (!isTrail(trail)) {
-                continue;
+            if (isTrail(trail)) {
+                all += static_cast<char>(lead);
+                all += static_cast<char>(trail);
+                all += '\n';
+                ++codes;
             }
-            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
-            const QString shown = plusitem::ui::Cp950Text::toUnicode(pair);
-            const QList<uint> chars = shown.toUcs4();
-            require(chars.size() == 1 || (chars.size() == 2 && chars[1] == 0xFE00));
-            require(plusitem::ui::Cp950Text::fromUnicode(shown) == pair);
         }
     }
+    const QString shown = plusitem::ui::Cp950Text::toUnicode(all);
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    require(lines.size() == codes + 1 && lines.last().isEmpty());
+    for (qsizetype i = 0; i < codes; ++i) {
+        const QList<uint> chars = lines[i].toUcs4();
+        require(chars.size() == 1 || (chars.size() == 2 && chars[1] == 0xFE00));
+    }
+    require(plusitem::ui::Cp950Text::fromUnicode(shown) == all);
 }
 
 }  // namespace

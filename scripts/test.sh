@@ -77,9 +77,9 @@ asan_ctest() (
   # tracer then crashed at exit ("Tracer caught signal 11") whenever the layout put a block
   # there: every run of data_tests from a clone in /tmp. Without the hook the leak check still
   # finds those blocks, as the heap blocks they are, and the suite's reports are the same (none).
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:intercept_tls_get_addr=0:log_path=$sanitizer_logs/asan"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1:intercept_tls_get_addr=0:log_path=$sanitizer_logs/asan:log_exe_name=1"
   export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp:log_path=$sanitizer_logs/ubsan"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp:log_path=$sanitizer_logs/ubsan:log_exe_name=1"
   # The plug-in's load, show and unload cycle runs many times here: each one would leave a leak.
   export PLUSITEM_PLUGIN_CYCLES=200
   # Qt Test ends a test function after 5 minutes; those cycles may take longer when instrumented.
@@ -95,17 +95,33 @@ only_tracer_crash() {
   grep -q "LeakSanitizer has encountered a fatal error" "$1" || return 1
   ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error" "$1"
 }
-# A test that fails here runs once more: such a crash fails it (and its leak check never ran),
-# and every test has already had to pass at the first try in the plain run above. A report
-# written by either try still fails the run, whatever the test's own result.
+set_tracer_crashes_aside() {
+  local log
+  for log in "$sanitizer_logs"/*; do
+    [[ -f $log ]] && only_tracer_crash "$log" || continue
+    echo "LeakSanitizer's tracer crashed at exit: $(basename "$log") set aside" >&2
+    mkdir -p "$asan_build/tracer-crashes"
+    mv "$log" "$asan_build/tracer-crashes/"
+  done
+}
+# A failed test runs once more only when such a crash of its own program is all that went wrong:
+# its own tests all passed, it did not time out, and its program left a tracer crash and no other
+# report. Anything else (a report, a wrong value, an abort, a hang) fails the run at the first
+# try. A report written by either try fails the run, whatever the test's own result.
 status=0
-asan_ctest --repeat until-pass:2 "$@" || status=$?
-for log in "$sanitizer_logs"/*; do
-  [[ -f $log ]] && only_tracer_crash "$log" || continue
-  echo "LeakSanitizer's tracer crashed at exit: $(basename "$log") set aside" >&2
-  mkdir -p "$asan_build/tracer-crashes"
-  mv "$log" "$asan_build/tracer-crashes/"
-done
+junit="$asan_build/ctest-junit.xml"
+rm -f "$junit"
+asan_ctest --output-junit "$junit" "$@" || status=$?
+if ((status != 0)) && [[ -f $junit ]]; then
+  (cd "$asan_build" && ctest --show-only=json-v1) >"$asan_build/ctest-tests.json"
+  if retry=$(python3 "$root/scripts/tracer-crash-retry.py" "$junit" "$sanitizer_logs" \
+    "$asan_build/ctest-tests.json") && [[ -n $retry ]]; then
+    set_tracer_crashes_aside
+    status=0
+    asan_ctest -R "^($(paste -sd'|' <<<"$retry"))\$" || status=$?
+  fi
+fi
+set_tracer_crashes_aside
 if compgen -G "$sanitizer_logs/*" >/dev/null; then
   for log in "$sanitizer_logs"/*; do
     echo "== $log" >&2
@@ -117,13 +133,17 @@ fi
 if ((status != 0)); then exit "$status"; fi
 step_done "ctest, sanitizer build"
 
-# The hand-over of the database calls to the connection's thread under ThreadSanitizer: the
-# connection's own tests with the server frozen (break-off, reconnect, a lost transaction) and
-# the dialog's window tests, where every call crosses. Built as a unity build of those targets
-# only; any report fails the run.
+# Every test whose code runs on a second thread, under ThreadSanitizer: the connection's own
+# tests with the server frozen (break-off, reconnect, a lost transaction); the live view, the
+# load ahead, the waits on a held row and the undo history; the dialog's window tests, the
+# fault-injection walk and the frozen server, where every call crosses to the connection's
+# thread; and the two tills at the keyboard. Built as a unity build of those targets only; any
+# report fails the run. tsan_probe first makes sure the suppressions still let a race of ours
+# through.
 tsan_build=${PLUSITEM_TSAN_BUILD_DIR:-$root/build-tsan}
-PLUSITEM_BUILD_DIR=$tsan_build PLUSITEM_BUILD_TARGETS="db_tests dialog_tests plusitem_firebird" \
-  bash "$root/scripts/build.sh" -DPLUSITEM_TSAN=ON -DCMAKE_UNITY_BUILD=ON \
+PLUSITEM_BUILD_DIR=$tsan_build \
+  PLUSITEM_BUILD_TARGETS="tsan_probe db_tests data_tests dialog_tests xcb_tests plusitem_firebird" \
+  bash "$root/scripts/build.sh" -DPLUSITEM_TSAN=ON -DPLUSITEM_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 step_done "thread sanitizer build"
 mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
@@ -131,8 +151,12 @@ mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
   cd "$tsan_build"
   export TSAN_OPTIONS="halt_on_error=1:exitcode=66:suppressions=$root/tests/sanitizers/tsan.supp"
   export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
-  export PLUSITEM_TEST_CLASS=DialogWindowTest
-  ctest --output-on-failure -R '^(db_server_freeze|dialog_tests)$'
+  export PLUSITEM_TEST_CLASS=DialogWindowTest,FaultInjectionTest,TwoTillsTest
+  export GTEST_FILTER='ItemLiveView*:ItemLoadAhead*:ItemLockWait*:ItemBusy*:ItemUndo*'
+  export QTEST_FUNCTION_TIMEOUT=1800000
+  ctest --output-on-failure -R '^tsan_probe$'
+  ctest --output-on-failure -j2 \
+    -R '^(db_server_freeze|data_tests|dialog_tests|dialog_server_stop|xcb_input_tests)$'
 )
 step_done "ctest, thread sanitizer build"
 

@@ -40,7 +40,7 @@ class FindLineTest : public QObject {
         GridDatabase db("xcbfind");
         std::vector<std::vector<std::string>> rows;
         for (int i = 0; i < 1000; ++i) {
-            char id[8];
+            char id[16];  // room for any int: the optimiser cannot always see the range
             std::snprintf(id, sizeof id, "I%03d", i);
             rows.push_back(
                 {id, "項目" + std::to_string(i), "-", "1101", "N", "", i == 10 ? "特別" : ""});

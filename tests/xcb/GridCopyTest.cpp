@@ -26,7 +26,7 @@ const char* const kAccountNames[] = {"現金", "應付帳款", "銷貨收入", "
 std::vector<std::vector<std::string>> thirtyItems() {
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < 30; ++i) {
-        char id[8];
+        char id[16];  // room for any int: the optimiser cannot always see the range
         std::snprintf(id, sizeof id, "I%02d", i);
         std::string remark = i == 1 ? "含\t跳格與\"引號\"" : i == 2 ? "<b>&</b>" : "";
         rows.push_back({id, "項目" + std::to_string(i), i % 2 == 0 ? "-" : "+", kAccounts[i % 4],
