@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "DialogTestSupport.h"
 #include "PlugInHost.h"
 #include "TestSupport.h"
+#include "X11Client.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/TFormPlusItem.h"
 #include "plusitem/ui/ErrorGuard.h"
@@ -407,6 +409,66 @@ class ServerStopTest : public QObject {
         QCOMPARE(run.lastItemId, std::string("B"));
         QVERIFY2(seconds < (afterAFailure ? 1.0 : 2 + 2 + 0.5),
                  qPrintable(QString::number(seconds)));
+    }
+
+    void closeRequestDuringAWaitBreaksItOff_data() {
+        QTest::addColumn<bool>("whileTheBoxShows");
+        QTest::newRow("in the first second") << false;
+        QTest::newRow("while the waiting box shows") << true;
+    }
+    // The window system's close request (WM_DELETE_WINDOW, as a caption bar, a taskbar or Alt+F4
+    // sends it) while a post waits on a frozen server: the wait ends at once with the break-off's
+    // message, and the dialog stays open and usable with the change still pending.
+    void closeRequestDuringAWaitBreaksItOff() {
+        QFETCH(bool, whileTheBoxShows);
+        ServerDatabase db("srvclosewait");
+        const ServerSettings s = serverSettings();
+        TestConfig config("srvclosewait");
+        config.writeStandard(db.connectString(), "Request Timeout=30\n", s.user, s.password);
+        DirectLink(db.connectString(), s.user, s.password)
+            .exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('B', 'bee')");
+        BoxCatcher boxes;
+        double seconds = -1;
+        bool shownAfter = false;
+        bool sent = false;
+        int pendingAfter = -1;
+        const DialogRun run = runLikeShowDlg(config, [&](TFormPlusItem& f) {
+            auto& d = f.data();
+            d.CDS_PlusItem.First();
+            d.CDS_PlusItem.Edit();
+            d.CDS_PlusItemITEM_REMARK.setAsString("mine");
+            X11Client x11;
+            const auto window = static_cast<xcb_window_t>(f.winId());
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                const bool due = whileTheBoxShows ? f.databaseWait().shownBox() != nullptr
+                                                  : f.databaseWait().waiting();
+                if (due && !sent) {
+                    x11.sendDeleteWindow(window);
+                    sent = true;
+                }
+            });
+            closer.start(20);
+            {
+                const FrozenServer frozen(serverPid());
+                const auto start = Clock::now();
+                f.bsSkinDBNavigator1->button(NavigatorButton::Post)->click();
+                seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            }
+            closer.stop();
+            QTest::qWait(200);
+            shownAfter = f.isVisible();
+            pendingAfter = d.CDS_PlusItem.changeCount();
+        });
+        qInfo("post returned after %.3f s; boxes: %s", seconds,
+              qPrintable(boxes.errors.join(" | ")));
+        QVERIFY(run.created);
+        QVERIFY(sent);
+        QVERIFY2(seconds < (whileTheBoxShows ? 1 : 0) + 3, qPrintable(QString::number(seconds)));
+        QCOMPARE(boxes.errors.value(0),
+                 QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。."));
+        QVERIFY(shownAfter);
+        QCOMPARE(pendingAfter, 1);
     }
 
     void serverDiesWhileThePostWaitsOnALock() {

@@ -1,12 +1,15 @@
 #include "plusitem/ui/DatabaseWait.h"
 
+#include <xcb/xcb.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 #include <thread>
 
+#include "plusitem/ui/HostWindow.h"
 #include "plusitem/ui/WaitingBox.h"
 
 namespace plusitem::ui {
@@ -81,6 +84,9 @@ void DatabaseWait::wait(const std::atomic<bool>& done) {
     }
     waiting_ = true;
     app->installEventFilter(this);
+    // The window system's close request reaches the dialog even while the waiting box, a modal
+    // window, covers it (Qt would drop it then): it is taken before Qt sees it.
+    app->installNativeEventFilter(this);
     QTimer ticker;
     ticker_ = &ticker;
     connect(&ticker, &QTimer::timeout, this, [this] { tick(); });
@@ -91,6 +97,7 @@ void DatabaseWait::wait(const std::atomic<bool>& done) {
     }
     ticker.stop();
     ticker_ = nullptr;
+    app->removeNativeEventFilter(this);
     app->removeEventFilter(this);
     waiting_ = false;
 }
@@ -140,6 +147,39 @@ void DatabaseWait::tick() {
         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()));
 }
 
+bool DatabaseWait::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || !over_.testAttribute(Qt::WA_WState_Created)) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) {
+        return false;
+    }
+    const auto* message32 = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (message32->format != 32 || message32->window != static_cast<xcb_window_t>(over_.winId())) {
+        return false;
+    }
+    if (deleteWindowAtom_ == 0) {
+        xcb_connection_t* connection = HostWindow::connection();
+        if (connection == nullptr) {
+            return false;
+        }
+        const char name[] = "WM_DELETE_WINDOW";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+        if (reply == nullptr) {
+            return false;
+        }
+        deleteWindowAtom_ = reply->atom;
+        std::free(reply);
+    }
+    if (message32->data.data32[0] != deleteWindowAtom_) {
+        return false;
+    }
+    breakOff();
+    return true;
+}
+
 bool DatabaseWait::inBox(QObject* object) const {
     if (!box_) {
         return false;
@@ -174,7 +214,10 @@ bool DatabaseWait::eventFilter(QObject* watched, QEvent* event) {
         return !inBox(watched);
     }
     if (type == QEvent::Close && watched == &over_) {
-        breakOff();  // the cashier wants out: stop waiting, the dialog stays usable
+        // The cashier wants out: stop waiting; the dialog stays open and usable (a close event
+        // left accepted would hide it, with the modal run still going).
+        event->ignore();
+        breakOff();
         return true;
     }
     if (type == QEvent::Timer && ownTimer(watched)) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -19,8 +21,12 @@ class WaitingBox;
 // painting and running its own timers, but takes no input (keys and clicks are dropped, not kept
 // for later; the dialog's timers that could start work wait until the answer has come). When an
 // operation has waited a second, the waiting box comes up over the dialog and counts the seconds;
-// its "中斷" breaks the call off. A close request to the dialog breaks it off too.
-class DatabaseWait : public QObject, public db::CallWaiter {
+// its "中斷" breaks the call off. A close request to the dialog (the window system's, from its
+// caption bar, a taskbar or Alt+F4, even while the box is up; or the dialog's own) breaks it off
+// too, and the dialog stays open: the user sees why the operation ended and decides then.
+//
+// All members belong to the dialog's thread; wake is the one call from the connection's thread.
+class DatabaseWait : public QObject, public db::CallWaiter, public QAbstractNativeEventFilter {
     Q_OBJECT
   public:
     // over: the dialog the box comes up over.
@@ -41,6 +47,8 @@ class DatabaseWait : public QObject, public db::CallWaiter {
     // Breaks the running call off, as "中斷" does.
     void breakOff();
 
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
   protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +66,7 @@ class DatabaseWait : public QObject, public db::CallWaiter {
     bool busy_ = false;
     bool waiting_ = false;
     bool brokenOff_ = false;
+    std::uint32_t deleteWindowAtom_ = 0;  // WM_DELETE_WINDOW on the X server, once asked
 };
 
 }  // namespace plusitem::ui
