@@ -33,11 +33,18 @@ ItemLiveView::ItemLiveView(db::SqlConnection& connection, db::ClientDataSet& ite
 }
 
 void ItemLiveView::readVersions() {
+    // Part of opening or refreshing: a failure fails them, as the load's would. A reading still
+    // running ends before the hand-over starts: only then is anything here touched.
+    versionsRead_ = currentVersions();
+}
+
+void ItemLiveView::rowsLoaded() {
+    // What a reading started before the load found is dropped when it is taken in: the
+    // generation has moved on.
     ++generation_;
     stale_.clear();
-    known_ = false;
-    // Part of opening or refreshing: a failure fails them, as the load's would.
-    versions_ = currentVersions();
+    versions_ = std::move(versionsRead_);
+    versionsRead_.clear();
     known_ = true;
 }
 
@@ -79,13 +86,13 @@ std::vector<std::vector<db::Value>> ItemLiveView::readRows(const std::vector<std
 }
 
 void ItemLiveView::listen() {
-    if (!wake_) {
-        return;
-    }
-    // The driver's thread sees only what this copy holds, and the flag.
-    connection_.listen(EventName, [due = &due_, wake = wake_] {
+    listenedOn_ = connection_.links();
+    // The driver's thread sees only what this closure holds: the flag, and a copy of the wake.
+    connection_.listen(EventName, [due = due_, wake = wake_] {
         *due = true;
-        wake();
+        if (wake) {
+            wake();
+        }
     });
 }
 
@@ -97,14 +104,14 @@ bool ItemLiveView::checkIfDue(bool force) {
         takeIn();
         return true;
     }
-    if (!force && !due_) {
+    if (!force && !*due_ && connection_.links() == listenedOn_) {
         return true;
     }
     if (!items_.active() || connection_.busyIndicator().operating() || !connection_.connected() ||
         connection_.lost()) {
         return false;
     }
-    due_ = false;
+    *due_ = false;
     if (!known_) {
         return true;
     }
@@ -159,7 +166,7 @@ void ItemLiveView::takeIn() {
     if (generation_ != generationAtStart_ || connection_.handOvers() != handOversAtStart_) {
         // The user's own operations came in between: what was read may be older than what is
         // held. Read again.
-        due_ = true;
+        *due_ = true;
         return;
     }
     versions_ = std::move(found.versions);

@@ -2,6 +2,7 @@
 
 #include "plusitem/data/AccountSearch.h"
 #include "plusitem/db/Cp950Bytes.h"
+#include "plusitem/db/Error.h"
 
 namespace plusitem::data {
 
@@ -75,8 +76,13 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
     CDS_PlusItem.setAfterPost([this](db::ClientDataSet& ds) { CDS_PlusItemAfterPost(ds); });
     CDS_PlusItem.setAfterDelete([this](db::ClientDataSet& ds) { CDS_PlusItemAfterDelete(ds); });
     CDS_PlusItem.setBeforeRefresh([this](db::ClientDataSet&) {
-        accountNames_.clear();
         liveView_.readVersions();
+        namesBeforeRefresh_ = std::move(accountNames_);
+        accountNames_.clear();
+    });
+    CDS_PlusItem.setAfterRefresh([this](db::ClientDataSet&) {
+        liveView_.rowsLoaded();
+        namesBeforeRefresh_.clear();
     });
     CDS_PlusItem.setOnChangeWritten([this](const db::Change& c) { writeHistory_.written(c); });
     DataSource1.setDataSet(&CDS_PlusItem);
@@ -99,6 +105,7 @@ void PlusItemData::loaded() {
     SQLConnection1.open();
     liveView_.readVersions();
     CDS_PlusItem.open();
+    liveView_.rowsLoaded();
 }
 
 void PlusItemData::startLoading() {
@@ -152,17 +159,30 @@ std::string PlusItemData::accountName(const std::string& accNo) {
     // An item without an account number looks for the empty text, not for no value.
     SQLQuery1.setParams({db::Value::text(accNo)});
     // The look-up, its row and its closing cross to the connection's thread as one step.
-    std::string name = SQLConnection1.handOver([this] {
-        SQLQuery1.open();
-        std::vector<db::Value> row;
-        std::string found;
-        if (SQLQuery1.fetch(row) && !row.empty() && row[0].isText()) {
-            found = row[0].bytes();
+    std::string name;
+    try {
+        name = SQLConnection1.handOver([this] {
+            SQLQuery1.open();
+            std::vector<db::Value> row;
+            std::string found;
+            if (SQLQuery1.fetch(row) && !row.empty() && row[0].isText()) {
+                found = row[0].bytes();
+            }
+            // Closed at once, so no read stays open between two computations.
+            SQLQuery1.close();
+            return found;
+        });
+    } catch (const db::Error&) {
+        const auto before = namesBeforeRefresh_.find(accNo);
+        if (before == namesBeforeRefresh_.end()) {
+            throw;
         }
-        // Closed at once, so no read stays open between two computations.
-        SQLQuery1.close();
-        return found;
-    });
+        // A Refresh that failed shows the rows it had: with the names they had.
+        name = before->second;
+        accountNames_.merge(namesBeforeRefresh_);
+        namesBeforeRefresh_.clear();
+        return name;
+    }
     accountNames_.emplace(accNo, name);
     return name;  // the field cuts it to 30 bytes, never inside a character
 }

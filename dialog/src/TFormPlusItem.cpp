@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QThread>
 #include <QTimer>
 #include <optional>
 
@@ -30,6 +31,10 @@ namespace plusitem::dialog {
 namespace {
 
 const QSize kClientSize(777, 456);
+// How often the dialog looks whether other tills' changes are due, and how long the user must
+// pause before rows come or go under the cursor.
+constexpr int kLiveCheckMs = 100;
+constexpr int kTypingPauseMs = 500;
 
 // The status line after Ctrl+Z or Ctrl+Y.
 QString undoText(const std::optional<data::ItemWriteHistory::Step>& step, bool redo) {
@@ -184,16 +189,14 @@ void TFormPlusItem::linkComponents() {
             DataSource1StateChange(sender);
         }
     });
-    // Other tills' commits: their alert comes on a thread of the driver's and is handed to this
-    // one; a check that cannot run at once (an operation of the user's runs) is tried again.
-    data_->liveView().setWake([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { takeOthersChanges(false); }, Qt::QueuedConnection);
-    });
-    auto* liveRetry = new QTimer(this);
-    liveRetry->setInterval(250);
-    connect(liveRetry, &QTimer::timeout, this, [this] { takeOthersChanges(false); });
-    liveRetry->start();
+    // Other tills' commits: their alert (on a thread of the driver's) and the window's activation
+    // only mark a check due; this timer starts it and takes its rows in, between the user's
+    // operations only. Nothing of the live view runs inside a wait or a box: the timer is held
+    // while the dialog waits for the database, and a check met in a nested loop stays due.
+    auto* liveCheck = new QTimer(this);
+    liveCheck->setInterval(kLiveCheckMs);
+    connect(liveCheck, &QTimer::timeout, this, [this] { takeOthersChanges(); });
+    liveCheck->start();
     // Every call to the database runs on the connection's own thread; the dialog waits for it
     // painting, and the user may break it off.
     data_->SQLConnection1.setCallWaiter(wait_.get());
@@ -212,12 +215,35 @@ void TFormPlusItem::linkComponents() {
     });
 }
 
-void TFormPlusItem::takeOthersChanges(bool force) {
-    if (destroying_ || !data_) {
+bool TFormPlusItem::betweenOperations() const {
+    if (!run_.running() || wait_->waiting() ||
+        QThread::currentThread()->loopLevel() != runLoopLevel_) {
+        return false;
+    }
+    switch (data_->CDS_PlusItem.state()) {
+        case db::DataSetState::Browse:
+        case db::DataSetState::Edit:
+        case db::DataSetState::Insert:
+            return true;
+        default:
+            return false;  // the record set is in the middle of something (computing a window)
+    }
+}
+
+void TFormPlusItem::takeOthersChanges() {
+    if (destroying_ || !data_ || !betweenOperations()) {
+        return;
+    }
+    data::ItemLiveView& live = data_->liveView();
+    // Rows come, go or move only while the user pauses: a row that appeared between two keys
+    // would take the keys typed after it (Down on the last row would step onto another till's
+    // new item instead of adding one).
+    if (live.readingEnded() &&
+        std::chrono::steady_clock::now() - lastInput_ < std::chrono::milliseconds(kTypingPauseMs)) {
         return;
     }
     try {
-        data_->liveView().checkIfDue(force);
+        live.checkIfDue();
     } catch (const db::Error&) {
         // Nothing to say while the user did nothing: the next operation of the user's meets the
         // same trouble and reports it.
@@ -234,7 +260,7 @@ void TFormPlusItem::changeEvent(QEvent* event) {
     } else if (wasInactive_) {
         // Back from another window: what others committed meanwhile, alert or not.
         wasInactive_ = false;
-        takeOthersChanges(true);
+        data_->liveView().markDue();
     }
 }
 
@@ -268,6 +294,9 @@ int TFormPlusItem::showModal() {
     qApp->installEventFilter(this);
     // The focus starts on the first enabled button: Next with items, Insert without.
     bsSkinDBNavigator1->focusFirstEnabledButton();
+    // The modal run turns the thread's events without a loop of its own; a box's loop is one
+    // level deeper.
+    runLoopLevel_ = QThread::currentThread()->loopLevel();
     const int result = run_.exec(*this);
     qApp->removeEventFilter(this);
     return result;
@@ -277,6 +306,20 @@ bool TFormPlusItem::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         return true;
+    }
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+                lastInput_ = std::chrono::steady_clock::now();
+            }
+            break;
+        default:
+            break;
     }
     return SkinFrame::eventFilter(watched, event);
 }

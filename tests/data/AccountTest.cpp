@@ -204,6 +204,28 @@ TEST(AccountName, LookedUpOnceUntilRefresh) {
     EXPECT_EQ(d.count(NameQuery), 1);
 }
 
+// A Refresh that loses the link while it loads (broken off, a network failure) leaves the rows
+// and the account names they show as they were: the names are not asked for again over the link
+// that is gone, and the failure is the Refresh's.
+TEST(AccountName, ARefreshThatLosesTheLinkLeavesTheNamesAsTheyWere) {
+    ItemData d("refreshlost", {account("'1101'", "'cash'"), account("'2101'", "'bank'"),
+                               item("A", "'1101'"), item("B", "'2101'")});
+    plusitem::test::FaultInjection fault;
+    plusitem::test::FaultInjection::useIn(d.config());
+    fault.reset();
+    d->loaded();
+    ASSERT_EQ(d->CDS_PlusItemACC_NAME.asString(), "cash");
+    d->SQLConnection1.setTraceHandler([&](const std::string& sql, const std::vector<Value>&) {
+        if (sql.rfind("select * from PLUS_ITEM\r\norder by ITEM_ID", 0) == 0) {
+            fault.arm("fetch", 1);  // the load's first row: the link is gone
+        }
+    });
+    EXPECT_NE(errorOf([&] { d->CDS_PlusItem.Refresh(); }), "no error");
+    EXPECT_EQ(d->CDS_PlusItemACC_NAME.asString(), "cash");
+    d->CDS_PlusItem.Next();  // connects again; the name it knew needs no look-up
+    EXPECT_EQ(d->CDS_PlusItemACC_NAME.asString(), "bank");
+}
+
 TEST(AccountName, FailingLookUpLeavesTheNameEmptyAndPassesTheErrorOn) {
     // The name of account BAD cannot be computed: reading it fails in the database.
     ItemData d(

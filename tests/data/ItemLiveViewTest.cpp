@@ -53,6 +53,8 @@ class LiveItems {
     PlusItemData* operator->() { return data_; }
     ItemLiveView& live() { return data_->liveView(); }
     DirectLink& other() { return *other_; }
+    // The configuration of an embedded database's dialog.
+    const plusitem::test::TestConfig& embeddedConfig() const { return embedded_->config(); }
 
     // Waits for the alert (or gives up after the time given) and checks.
     bool alerted(std::chrono::milliseconds within = std::chrono::seconds(5)) {
@@ -199,6 +201,110 @@ TEST_P(LiveView, ABurstOfCommitsEndsWithTheTableAndNoNeedlessReads) {
     // Never a row read that had not changed since it was last read.
     EXPECT_LE(items.live().rowsRead() - readBefore, kCommits);
     EXPECT_GE(items.live().rowsRead() - readBefore, 50);
+}
+
+// A delete that waits to be written (the other till changed the row first, and the user went
+// back from the conflict box) is not undone by the live view when the other till's change comes
+// in, and taking the database's version afterwards leaves the row once.
+TEST_P(LiveView, APendingDeleteIsNotBroughtBackByTheOtherTillsChange) {
+    LiveItems items(name("livedelete"), GetParam(), RowsABC);
+    items.alerted(std::chrono::milliseconds(300));
+    plusitem::test::ScriptedResolver resolver(items->CDS_PlusItemITEM_ID);
+    items->CDS_PlusItem.setConflictResolver(&resolver);
+    // Changed by the other till before this one's delete, and not taken in yet.
+    items.other().exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'B'");
+    items->CDS_PlusItem.Next();
+    // Refused: going back keeps it pending.
+    EXPECT_EQ(plusitem::test::errorOf([&] { items->CDS_PlusItem.Delete(); }), "Operation aborted");
+    ASSERT_EQ(resolver.asked.size(), 1u);
+    ASSERT_EQ(items->CDS_PlusItem.changeCount(), 1);
+    ASSERT_EQ(items.recordSet(), "A ay; D dee");
+    items.check(true);
+    EXPECT_EQ(items.recordSet(), "A ay; D dee");
+    resolver.answers.push_back(plusitem::db::ConflictAnswer::TakeDatabase);
+    items->CDS_PlusItem.ApplyUpdates(0);
+    EXPECT_EQ(items->CDS_PlusItem.changeCount(), 0);
+    items.check(true);
+    EXPECT_EQ(items.recordSet(), "A ay; B theirs; D dee");
+    EXPECT_EQ(items.table(), "A ay; B theirs; D dee");
+}
+
+// Each new link of the connection (after a break-off, a time-out, a lost or reset connection)
+// knows nothing of the alert: the first check after it asks for the alert again, and commits
+// made after that come by themselves.
+TEST_P(LiveView, TheAlertIsAskedForAgainOnEveryNewLink) {
+    LiveItems items(name("liverelink"), GetParam(), RowsABC);
+    items.alerted(std::chrono::milliseconds(300));
+    for (int link = 0; link < 2; ++link) {
+        items->SQLConnection1.close();
+        items->SQLConnection1.open();
+        items.check(false);  // what the dialog's timer does between operations
+        const std::string name = "theirs" + std::to_string(link);
+        items.other().exec("update PLUS_ITEM set ITEM_NAME = '" + name + "' where ITEM_ID = 'B'");
+        ASSERT_TRUE(items.alerted()) << "link " << link;
+        EXPECT_EQ(items.recordSet(), "A ay; B " + name + "; D dee");
+    }
+}
+
+// An alert that is being delivered while the connection goes: the link's end waits for the
+// delivery to finish, so that nothing the delivery uses is let go under it.
+TEST_P(LiveView, ALinkEndsOnlyAfterADeliveryThatRuns) {
+    auto items = std::make_unique<LiveItems>(name("livegone"), GetParam(), RowsABC);
+    items->alerted(std::chrono::milliseconds(300));
+    std::atomic<bool> inDelivery{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> released{false};
+    items->live().setWake([&] {
+        inDelivery = true;
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        released = true;
+    });
+    items->live().listen();
+    items->other().exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'B'");
+    for (int i = 0; i < 5000 && !inDelivery; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(inDelivery);
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        (*items)->SQLConnection1.close();
+        closed = true;
+    });
+    // Held as long as the delivery runs: a fixed while, then the delivery ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool closedDuringDelivery = closed;
+    release = true;
+    closer.join();
+    EXPECT_FALSE(closedDuringDelivery);
+    EXPECT_TRUE(released);
+    items.reset();
+}
+
+// A Refresh whose load fails (the link lost on its way) leaves the versions held with the rows
+// shown: a change the other till made before it still comes at the next check.
+TEST(LiveViewRefresh, ARefreshThatFailsLeavesTheViewWithItsRows) {
+    LiveItems items("liverefreshlost_embedded", false, RowsABC);
+    items.alerted(std::chrono::milliseconds(300));
+    plusitem::test::FaultInjection fault;
+    items->SQLConnection1.close();
+    plusitem::test::FaultInjection::useIn(items.embeddedConfig());
+    items->SQLConnection1.open();  // the same database through the fault driver
+    items.live().listen();
+    fault.reset();
+    items.other().exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'B'");
+    items->SQLConnection1.setTraceHandler(
+        [&](const std::string& sql, const std::vector<plusitem::db::Value>&) {
+            if (sql.rfind("select * from PLUS_ITEM\r\norder by ITEM_ID", 0) == 0) {
+                fault.arm("fetch", 1);
+            }
+        });
+    EXPECT_NE(plusitem::test::errorOf([&] { items->CDS_PlusItem.Refresh(); }), "no error");
+    EXPECT_EQ(items.recordSet(), "A ay; B bee; D dee");
+    items->SQLConnection1.open();  // the user's next operation connects again
+    items.check(true);
+    EXPECT_EQ(items.recordSet(), "A ay; B theirs; D dee");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LiveView, ::testing::Values(false, true),

@@ -2,10 +2,13 @@
 // retyped after the conflict box's going back, a wait on a held row that ends in the holder's
 // commit, the last writes taken back and done again, and the other till's commits shown live.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/TFormPlusItem.h"
 #include "plusitem/ui/CellEditor.h"
+#include "plusitem/ui/ConfirmBox.h"
 #include "plusitem/ui/ConflictBox.h"
 #include "plusitem/ui/Cp950Text.h"
 #include "plusitem/ui/DataGrid.h"
@@ -29,6 +33,7 @@
 using plusitem::dialog::TFormPlusItem;
 using plusitem::test::XInput;
 using plusitem::ui::ConflictBox;
+namespace data = plusitem::data;
 using namespace plusitem::test;
 
 namespace {
@@ -342,6 +347,89 @@ class TwoTillsTest : public QObject {
         QCOMPARE(typed, QStringLiteral("mine"));
         QCOMPARE(current, std::string("B01"));
         QCOMPARE(shop.rows(), QStringLiteral("A05 new; B01 mine"));
+    }
+
+    // Keys typed while another till's new item comes in go where the user aimed them: Down on
+    // the last row adds a row, and the code and name typed next make a new item; the other
+    // till's item, below the cursor, is left alone and shows once the user pauses.
+    void downOnTheLastRowWhileAnotherTillsItemArrivesAddsARow() {
+        Shop shop("xcbdownlast", "");
+        QString shownAtDown;
+        QVERIFY(runDialog(shop, [&](TFormPlusItem& f) {
+            plusitem::ui::DataGrid* grid = f.wwDBGrid1;
+            data::ItemLiveView& live = f.data().liveView();
+            x_->click(grid->view()->viewport(),
+                      grid->cellRect(1, grid->columnIndex("ITEM_ID")).center());
+            QTRY_VERIFY(grid->hasFocusInside());
+            QTRY_VERIFY(!live.reading() && !live.due());
+            // The user keeps typing (a key that changes nothing) while the other till's item is
+            // read; Down comes the moment its reading has ended, before a pause.
+            shop.other->exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('E01', 'theirs')");
+            QElapsedTimer bound;
+            bound.start();
+            while (!live.readingEnded() && !holdsItem(f, "E01") && bound.elapsed() < 10000) {
+                x_->key(XK_Shift_L);
+                QTest::qWait(50);
+            }
+            shownAtDown = holdsItem(f, "E01") ? QStringLiteral("E01 shown") : QString();
+            x_->key(XK_Down);
+            typeText(*x_, "C05");
+            x_->key(XK_Tab);
+            commitText(QString::fromUtf8("甲新"));
+            x_->key(XK_Up);
+            QTRY_COMPARE(f.data().CDS_PlusItem.changeCount(), 0);
+            QTRY_COMPARE(f.data().CDS_PlusItem.state(), plusitem::db::DataSetState::Browse);
+            QTRY_VERIFY(holdsItem(f, "E01"));
+        }));
+        QCOMPARE(shownAtDown, QString());
+        QCOMPARE(shop.rows(), QString::fromUtf8("A01 first; B01 second; C05 甲新; E01 theirs"));
+    }
+
+    // Nothing of the live view runs inside a wait for the database or inside a box: the other
+    // till's commit comes in while the dialog waits (or a box is open), and its row shows only
+    // afterwards.
+    void othersCommitsWaitForTheEndOfAWaitOrABox_data() {
+        QTest::addColumn<bool>("inBox");
+        QTest::newRow("wait") << false;
+        QTest::newRow("box") << true;
+    }
+    void othersCommitsWaitForTheEndOfAWaitOrABox() {
+        QFETCH(bool, inBox);
+        Shop shop(inBox ? "xcbboxlive" : "xcbwaitlive", "");
+        bool shownInside = true;
+        QVERIFY(runDialog(shop, [&](TFormPlusItem& f) {
+            data::ItemLiveView& live = f.data().liveView();
+            QTRY_VERIFY(!live.reading() && !live.due());
+            // The other till commits once the wait (or the box) has begun; the wait ends a while
+            // after the alert came, long enough for a check to read and take the row in.
+            std::atomic<bool> done{false};
+            std::thread other([&] {
+                shop.other->exec(
+                    "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('A05', 'new')");
+                for (int i = 0; i < 1000 && !live.due(); ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                done = true;
+            });
+            if (inBox) {
+                plusitem::ui::ConfirmBox box(QStringLiteral("?"), &f);
+                QTimer closer;
+                QObject::connect(&closer, &QTimer::timeout, [&] {
+                    if (done) {
+                        box.okButton()->click();
+                    }
+                });
+                closer.start(20);
+                box.exec();
+            } else {
+                f.databaseWait().wait(done);
+            }
+            shownInside = holdsItem(f, "A05");
+            other.join();
+            QTRY_VERIFY_WITH_TIMEOUT(holdsItem(f, "A05"), 2000);
+        }));
+        QVERIFY(!shownInside);
     }
 
     // A database without the trigger: no alert comes, and the other till's commit shows once the

@@ -48,10 +48,12 @@ void EventAlert::arm(isc_db_handle* db, std::function<void()> onPosted) {
 }
 
 void EventAlert::forget() {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     gone_ = true;
     queued_ = false;
     onPosted_ = nullptr;
+    const std::thread::id self = std::this_thread::get_id();
+    delivered_.wait(lock, [&] { return delivering_ == std::thread::id() || delivering_ == self; });
 }
 
 void EventAlert::delivered(void* self, ISC_USHORT length, const ISC_UCHAR* updated) {
@@ -70,10 +72,22 @@ void EventAlert::take(ISC_USHORT length, const ISC_UCHAR* updated) {
         // The count as delivered: the next wait comes back once it grows again.
         std::memcpy(block_.data(), updated, std::min<std::size_t>(length, block_.size()));
         onPosted = onPosted_;
+        if (!onPosted) {
+            return;
+        }
+        delivering_ = std::this_thread::get_id();
     }
-    if (onPosted) {
-        onPosted();
-    }
+    struct Delivered {
+        EventAlert& alert;
+        ~Delivered() {
+            {
+                const std::lock_guard<std::mutex> lock(alert.mutex_);
+                alert.delivering_ = std::thread::id();
+            }
+            alert.delivered_.notify_all();
+        }
+    } const done{*this};
+    onPosted();
 }
 
 }  // namespace plusitem::firebird

@@ -2,9 +2,11 @@
 
 #include <ibase.h>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClientApi.h"
@@ -27,16 +29,22 @@ class EventAlert {
     const std::string& name() const { return name_; }
     // Queues the wait on db unless one is queued; throws DriverError when the server refuses.
     void arm(isc_db_handle* db, std::function<void()> onPosted);
-    // The attachment is gone: no wait is queued any more, and none calls back.
+    // The attachment is gone: no wait is queued any more, and none calls back. A delivery that
+    // already runs on the client's thread ends first, so that nothing onPosted uses is let go
+    // under it (unless it is that delivery which forgets).
     void forget();
 
   private:
     static void delivered(void* self, ISC_USHORT length, const ISC_UCHAR* updated);
     void take(ISC_USHORT length, const ISC_UCHAR* updated);
 
+    // name_ and api_ are set once; everything below is guarded by mutex_ (arm and forget run
+    // on the connection's thread, take on the client library's).
     std::shared_ptr<const ClientApi> api_;
     std::string name_;
     std::mutex mutex_;
+    std::condition_variable delivered_;
+    std::thread::id delivering_;  // the thread running onPosted now; none when none runs
     // Event parameter block: version, then the name and its count as last delivered.
     std::vector<ISC_UCHAR> block_;
     bool queued_ = false;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,27 +27,40 @@ namespace plusitem::data {
 // active again and on Refresh; without the trigger the other two still work.
 //
 // The reading runs in the background on the connection's thread, so that the user's typing is
-// never held up; it is taken in once done (checkIfDue again, woken). If the user used the
-// connection meanwhile (a post, a look-up) what was read may be older than what the dialog
-// holds: it is dropped and read again.
+// never held up; it is taken in once done (checkIfDue again). If the user used the connection
+// meanwhile (a post, a look-up) what was read may be older than what the dialog holds: it is
+// dropped and read again.
+//
+// Threads: everything here belongs to the record set's thread, except what an alert or a reading
+// touches elsewhere. The alert (on a thread of the driver's) only sets the shared due flag, which
+// the alert's closure keeps alive on its own, so that an alert delivered while the view goes
+// away writes nothing freed. The reading (on the connection's thread) writes found_ and reads
+// versions_ and stale_ while the record set's thread leaves them alone: from startAhead until
+// finishAhead in takeIn, which is the only place that hands found_ over (readVersions and
+// checkIfDue wait for a reading first).
 class ItemLiveView {
   public:
     static constexpr const char* EventName = "PLUS_ITEM_CHANGED";
 
     ItemLiveView(db::SqlConnection& connection, db::ClientDataSet& items, const db::Field& itemId);
 
-    // The versions of every row, read just before the items are (re)loaded: a change committed
-    // between the two is then read again at the next check, never missed.
+    // The versions of every row, read just before the items are (re)loaded (a change committed
+    // between the two is then read again at the next check, never missed), and made the ones
+    // held once the rows are in: a load that fails leaves the versions with the rows they
+    // belong to.
     void readVersions();
+    void rowsLoaded();
 
-    // Called on a thread of the driver's or the connection's when an alert came or a reading
-    // ended: it must only hand over to the record set's thread, which then calls checkIfDue.
-    // Set before listen.
+    // Optional: called on a thread of the driver's or the connection's when an alert came or a
+    // reading ended. It may only note the fact (the dialog does not set one: it looks at due()
+    // and readingEnded() between its operations). Set before listen.
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
     // Starts listening for the alert (again after each check).
     void listen();
     // Whether an alert came that no check has answered yet.
-    bool due() const { return due_; }
+    bool due() const { return *due_; }
+    // A check is due as if an alert had come (the window became active again).
+    void markDue() { *due_ = true; }
 
     // Takes in a reading that has ended; else starts one when an alert came (or when forced).
     // False while it cannot start (an operation of the user's runs, the record set is closed)
@@ -54,6 +68,8 @@ class ItemLiveView {
     bool checkIfDue(bool force = false);
     // Whether a reading runs in the background.
     bool reading() const { return reading_; }
+    // Whether a reading has ended and waits to be taken in (rows may come, go or change).
+    bool readingEnded() const { return reading_ && connection_.aheadFinished(); }
 
     // Rows read again by the checks so far.
     std::int64_t rowsRead() const { return rowsRead_; }
@@ -78,11 +94,17 @@ class ItemLiveView {
     db::SqlQuery versionQuery_;
     db::SqlQuery rowQuery_;
     Versions versions_;
+    Versions versionsRead_;  // read for a load that has not ended yet
     // Rows a check left alone (being edited, a change of ours pending): read at the next one.
     std::unordered_set<std::string> stale_;
     std::function<void()> wake_;
-    std::atomic<bool> due_{false};
+    // Shared with the alert's closure, which may outlive this object.
+    std::shared_ptr<std::atomic<bool>> due_ = std::make_shared<std::atomic<bool>>(false);
     bool known_ = false;  // the versions were read
+    // The connection's link the alert was last asked for on: a new link (after a break-off, a
+    // time-out, a lost or reset connection) knows nothing of it, and what others committed while
+    // there was none is unknown too, so a check is due.
+    std::uint64_t listenedOn_ = 0;
     bool reading_ = false;
     std::uint64_t handOversAtStart_ = 0;
     std::uint64_t generation_ = 0;  // grows with each reading of every version

@@ -60,7 +60,8 @@ class PlusItemData {
     // The name of an account in the chart of accounts; empty when none has it. Each account is
     // looked up once for the dialog's life (the chart is small and rarely changes; a window's
     // re-read over a slow network would otherwise ask for every name again) and again after
-    // Refresh.
+    // Refresh. Within a Refresh that fails, a name that cannot be asked for is the one known
+    // before it.
     std::string accountName(const std::string& accNo);
     // The table of a refused write for the given fields, the account name of each version
     // looked up for ACC_NAME.
@@ -108,6 +109,9 @@ class PlusItemData {
 
   private:
     std::map<std::string, std::string> accountNames_;  // by ACC_NO, as looked up
+    // The names known before a Refresh began, until it has ended well: a Refresh that fails
+    // leaves the rows as they were, and their names with them.
+    std::map<std::string, std::string> namesBeforeRefresh_;
     ItemWriteHistory writeHistory_{CDS_PlusItem, CDS_PlusItemITEM_ID};
     ItemLiveView liveView_{SQLConnection1, CDS_PlusItem, CDS_PlusItemITEM_ID};
 };

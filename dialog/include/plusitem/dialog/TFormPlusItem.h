@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,9 +77,9 @@ class TFormPlusItem : public ui::SkinFrame {
     // Ctrl+Z (false) and Ctrl+Y (true) in the grid: the last item write taken back or done
     // again, and what became of it on the status line.
     void wwDBGrid1Undo(bool redo);
-    // What other tills committed, taken in: at their alert, and when the window becomes active
-    // again (force).
-    void takeOthersChanges(bool force);
+    // What other tills committed, taken in between the user's operations (a timer of the
+    // dialog's looks whether a check is due: an alert came, or the window became active again).
+    void takeOthersChanges();
     void SpeedButton1Click();
     void FormClose();
 
@@ -94,8 +95,16 @@ class TFormPlusItem : public ui::SkinFrame {
     void linkComponents();
     void loaded();
 
+    // Whether the dialog's thread stands between operations: in the dialog's own modal run, not
+    // in a box's loop nor in a wait for the database, and the user has paused typing.
+    bool betweenOperations() const;
+
+    // All members belong to the dialog's thread.
     bool destroying_ = false;
     bool wasInactive_ = false;  // the window lost the activation since it was shown
+    int runLoopLevel_ = -1;     // the thread's event loop level of the modal run
+    // The user's last key, click or input method text in the dialog's windows.
+    std::chrono::steady_clock::time_point lastInput_;
     FormClient* client_ = nullptr;
     std::unique_ptr<ui::DatabaseWait> wait_;
     std::unique_ptr<data::PlusItemData> data_;

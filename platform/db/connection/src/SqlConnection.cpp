@@ -302,6 +302,7 @@ void SqlConnection::connect() {
     lostError_.reset();
     transactionCount_ = 0;
     state_ = State::Open;
+    ++links_;
 }
 
 void SqlConnection::attach(const std::string& library, const std::string& vendorLib,

@@ -278,6 +278,7 @@ void ClientDataSet::Refresh() {
     }
     resync();
     notify(DataEvent::DataSetChange);
+    runHandler(afterRefresh_);
 }
 
 }  // namespace plusitem::db

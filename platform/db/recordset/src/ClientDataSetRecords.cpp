@@ -251,10 +251,16 @@ std::vector<std::string> ClientDataSet::takeCommitted(const Field& key,
         return leftAlone;
     }
     const auto column = static_cast<std::size_t>(key.columnIndex_);
-    // Rows the user is working on: the edit, the new row, every pending change.
+    // Rows the user is working on: the edit, the new row, every pending change. A pending delete
+    // or change of key still stands for the database's row of the old key: that row is not
+    // brought back (or shown twice) while the change waits to be written.
     std::unordered_set<std::uint32_t> busyRows;
+    std::unordered_set<std::string> heldKeys;
     for (const Change& c : log_.changes()) {
         busyRows.insert(c.rowId);
+        if (!c.oldValues.empty()) {
+            heldKeys.emplace(c.oldValues.textAt(column));
+        }
     }
     if ((state_ == DataSetState::Edit || state_ == DataSetState::Insert) && current_ >= 0) {
         busyRows.insert(rows_[static_cast<std::size_t>(current_)].id);
@@ -277,7 +283,10 @@ std::vector<std::string> ClientDataSet::takeCommitted(const Field& key,
         const std::string k =
             column < row.size() && row[column].isText() ? row[column].bytes() : "";
         const auto at = byKey.find(k);
-        if (at == byKey.end()) {
+        if (heldKeys.count(k) != 0 &&
+            (at == byKey.end() || busyRows.count(rows_[at->second].id) != 0)) {
+            leftAlone.push_back(k);
+        } else if (at == byKey.end()) {
             newRows.push_back(&row);
         } else if (busyRows.count(rows_[at->second].id) != 0) {
             leftAlone.push_back(k);

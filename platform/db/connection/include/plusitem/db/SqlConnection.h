@@ -137,6 +137,9 @@ class SqlConnection {
     // Operations handed over from the caller's thread so far: work in the background that sees
     // the count grow knows that the caller used the connection meanwhile.
     std::uint64_t handOvers() const { return handOvers_; }
+    // Links made so far: what was set up on a link (an event alert) has to be set up again when
+    // the count grows.
+    std::uint64_t links() const { return links_; }
     // Breaks off the call that runs now, from the waiting thread (the user's "break off"): it
     // fails as cancelled, and so does every later call of the same operation.
     void breakOff();
@@ -184,6 +187,7 @@ class SqlConnection {
     int handOverDepth_ = 0;
     bool ahead_ = false;
     std::uint64_t handOvers_ = 0;
+    std::uint64_t links_ = 0;  // written where connect runs, read by the caller between operations
     void settleAhead();
     std::atomic<bool> broken_ = false;
     bool lost_ = false;

@@ -79,6 +79,8 @@ class ClientDataSet : private FieldHost {
     void setAfterDelete(Handler h) { afterDelete_ = std::move(h); }
     // Runs when Refresh is about to read the rows again (after the pending changes are written).
     void setBeforeRefresh(Handler h) { beforeRefresh_ = std::move(h); }
+    // Runs when Refresh has read the rows again and shown them (not when it failed).
+    void setAfterRefresh(Handler h) { afterRefresh_ = std::move(h); }
     // Runs for each change ApplyUpdates wrote, in the order written; not for a change settled
     // without a write (the database's row taken, a delete of a row that was gone).
     using ChangeHandler = std::function<void(const Change&)>;
@@ -126,7 +128,9 @@ class ClientDataSet : private FieldHost {
     // each of rows (every column, in column order) replaces the row whose key field holds the
     // same text, or comes in before the first row whose key sorts after its own; each row whose
     // key is among gone leaves. The row being edited or inserted and rows with a pending change
-    // are left as they are, and their keys returned, so that the caller may ask again later. The
+    // are left as they are, and their keys returned, so that the caller may ask again later; so
+    // is the database's row under the old key of a pending delete or change of key (never shown
+    // again, or twice, before that change is written or dropped). The
     // cursor stays on its row (on the row that followed, when its row left), the window on its
     // first row where it can, an edit as it is.
     std::vector<std::string> takeCommitted(const Field& key,
@@ -235,7 +239,7 @@ class ClientDataSet : private FieldHost {
     BusyIndicator* busy_ = nullptr;
     std::vector<std::unique_ptr<Field>> fields_;
     int calcFields_ = 0;
-    Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_, beforeRefresh_;
+    Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_, beforeRefresh_, afterRefresh_;
     ChangeHandler onChangeWritten_;
     std::vector<DataSetListener*> sources_;
     bool destroying_ = false;
