@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, starts the Firebird server and the X server
 # (Xvfb) the tests need, runs every test with ctest, runs every test once more in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, runs each fuzz target briefly, and stops what
-# it started. A build with ThreadSanitizer runs the tests of the calls handed to the
-# connection's thread.
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs every test whose code uses a second thread
+# once more in a build with ThreadSanitizer, runs each fuzz target briefly, and stops what it
+# started. Each build after the first runs in the background at the lowest priority while the
+# tests of the build before it run: the tests mostly wait (on the database, the X server, their
+# own time bounds), and the compiler takes what they leave.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUSITEM_BUILD_DIR:-$root/build}
@@ -17,6 +19,43 @@ step_done() {
   step_start=$SECONDS
 }
 
+# A build in the background, at the lowest priority, in a process group of its own: started with
+# its name and log, waited for with its name; its failure fails the run with its log's end. A run
+# that ends early ends the builds still running.
+declare -A background_pids
+background_build() {
+  local name=$1 log=$2
+  shift 2
+  mkdir -p "$(dirname "$log")"
+  setsid bash -c 'started=$SECONDS; nice -n 19 "${@:3}" >"$2" 2>&1 || exit
+    echo "== step done: $1, in the background ($((SECONDS - started)) s)"' _ "$name" "$log" "$@" &
+  background_pids[$name]=$!
+}
+wait_for_build() {
+  local name=$1 log=$2
+  if ! wait "${background_pids[$name]}"; then
+    unset "background_pids[$name]"
+    tail -n 80 "$log" >&2
+    echo "the $name failed; its log is $log" >&2
+    exit 1
+  fi
+  unset "background_pids[$name]"
+  step_done "waiting for the $name"
+}
+
+mkdir -p "$build/tests"
+pidfile="$build/tests/firebird-server.pid"
+xvfbpid="$build/tests/xvfb.pid"
+clean_up() {
+  local pid
+  for pid in "${background_pids[@]}"; do
+    kill -- "-$pid" 2>/dev/null || true
+  done
+  bash "$root/scripts/xvfb.sh" stop "$xvfbpid"
+  bash "$root/scripts/firebird-server.sh" stop "$pidfile"
+}
+trap clean_up EXIT
+
 bash "$root/scripts/install-deps.sh"
 step_done "packages"
 # The main build is the run command's, with the same settings: what the run command built is not
@@ -28,18 +67,11 @@ step_done "main build"
 # is all a report's stack needs. The main build above stays one file a compile, where a file
 # that lacks an include of its own fails. Our own code builds without a warning: here, where
 # every file of ours is compiled anyway, a new one fails the run.
-PLUSITEM_BUILD_DIR=$asan_build bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON -DPLUSITEM_WERROR=ON \
-  -DCMAKE_UNITY_BUILD=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-step_done "sanitizer build"
+asan_log="$asan_build/build.log"
+background_build "sanitizer build" "$asan_log" env PLUSITEM_BUILD_DIR="$asan_build" \
+  bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON -DPLUSITEM_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
-mkdir -p "$build/tests"
-pidfile="$build/tests/firebird-server.pid"
-xvfbpid="$build/tests/xvfb.pid"
-stop_servers() {
-  bash "$root/scripts/xvfb.sh" stop "$xvfbpid"
-  bash "$root/scripts/firebird-server.sh" stop "$pidfile"
-}
-trap stop_servers EXIT
 bash "$root/scripts/firebird-server.sh" start "$pidfile"
 # Tests that need a real X11 display (ctest label "display": the window tests on xcb, with input
 # through the X server) use this private one, never the desktop's.
@@ -54,6 +86,18 @@ export PLUSITEM_FB_SERVER_PIDFILE=$pidfile
 mkdir -p "$build/tests/fblock" "$build/tests/tmp"
 (cd "$build" && ctest --output-on-failure -j2 "$@")
 step_done "ctest, main build"
+wait_for_build "sanitizer build" "$asan_log"
+
+# The thread sanitizer's build and then the fuzz targets', while the sanitizer build's tests run.
+tsan_build=${PLUSITEM_TSAN_BUILD_DIR:-$root/build-tsan}
+fuzz_build=${PLUSITEM_FUZZ_BUILD_DIR:-$root/build-fuzz}
+tsan_log="$tsan_build/build.log"
+fuzz_log="$fuzz_build/build.log"
+# Every test whose code runs on a second thread, built as a unity build of those targets only.
+background_build "thread sanitizer build" "$tsan_log" env PLUSITEM_BUILD_DIR="$tsan_build" \
+  PLUSITEM_BUILD_TARGETS="tsan_probe db_tests data_tests dialog_tests xcb_tests plusitem_firebird" \
+  bash "$root/scripts/build.sh" -DPLUSITEM_TSAN=ON -DPLUSITEM_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
 # The same tests with the sanitizers, over the same Firebird server and X server. Every report
 # (memory error, leak at exit, undefined behaviour) fails the run: the instrumented programs stop
@@ -133,26 +177,22 @@ fi
 if ((status != 0)); then exit "$status"; fi
 step_done "ctest, sanitizer build"
 
+wait_for_build "thread sanitizer build" "$tsan_log"
+background_build "fuzz build" "$fuzz_log" bash "$root/scripts/fuzz.sh" --build-only
+
 # Every test whose code runs on a second thread, under ThreadSanitizer: the connection's own
 # tests with the server frozen (break-off, reconnect, a lost transaction); the live view, the
-# load ahead, the waits on a held row and the undo history; the dialog's window tests, the
-# fault-injection walk and the frozen server, where every call crosses to the connection's
-# thread; and the two tills at the keyboard. Built as a unity build of those targets only; any
-# report fails the run. tsan_probe first makes sure the suppressions still let a race of ours
-# through.
-tsan_build=${PLUSITEM_TSAN_BUILD_DIR:-$root/build-tsan}
-PLUSITEM_BUILD_DIR=$tsan_build \
-  PLUSITEM_BUILD_TARGETS="tsan_probe db_tests data_tests dialog_tests xcb_tests plusitem_firebird" \
-  bash "$root/scripts/build.sh" -DPLUSITEM_TSAN=ON -DPLUSITEM_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-step_done "thread sanitizer build"
+# load ahead, the waits on a held row, the busy periods and the undo history; the dialog's window
+# tests, the fault-injection walk and the frozen server, where every call crosses to the
+# connection's thread; and the two tills at the keyboard. Any report fails the run. tsan_probe
+# first makes sure the suppressions still let a race of ours through.
 mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
 (
   cd "$tsan_build"
   export TSAN_OPTIONS="halt_on_error=1:exitcode=66:suppressions=$root/tests/sanitizers/tsan.supp"
   export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
   export PLUSITEM_TEST_CLASS=DialogWindowTest,FaultInjectionTest,TwoTillsTest
-  export GTEST_FILTER='ItemLiveView*:ItemLoadAhead*:ItemLockWait*:ItemBusy*:ItemUndo*'
+  export GTEST_FILTER='*LiveView*:ItemLoadAhead.*:*LockWait*:*HolderCommits*:*BusyPeriod*:ItemUndo.*'
   export QTEST_FUNCTION_TIMEOUT=1800000
   ctest --output-on-failure -R '^tsan_probe$'
   ctest --output-on-failure -j2 \
@@ -161,11 +201,10 @@ mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
 step_done "ctest, thread sanitizer build"
 
 # Each fuzz target for a short while over its seeds; any finding fails the run. The targets are
-# built first, then run two at a time (one per core), each for its full 20 seconds.
-fuzz_logs=${PLUSITEM_FUZZ_BUILD_DIR:-$root/build-fuzz}/logs
+# built first (above), then run two at a time (one per core), each for its full 20 seconds.
+wait_for_build "fuzz build" "$fuzz_log"
+fuzz_logs=$fuzz_build/logs
 mkdir -p "$fuzz_logs"
-bash "$root/scripts/fuzz.sh" --build-only
-step_done "fuzz build"
 fuzz_pair() {
   local pids=() target failed=0
   for target in "$@"; do
