@@ -2,7 +2,6 @@
 
 #include "plusitem/data/AccountSearch.h"
 #include "plusitem/db/Cp950Bytes.h"
-#include "plusitem/db/Error.h"
 
 namespace plusitem::data {
 
@@ -84,6 +83,12 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
         liveView_.rowsLoaded();
         namesBeforeRefresh_.clear();
     });
+    // A Refresh that failed shows the rows it had, with the names they had: none is asked for
+    // again over a link that may be gone.
+    CDS_PlusItem.setOnRefreshFailed([this](db::ClientDataSet&) {
+        accountNames_.merge(namesBeforeRefresh_);
+        namesBeforeRefresh_.clear();
+    });
     CDS_PlusItem.setOnChangeWritten([this](const db::Change& c) { writeHistory_.written(c); });
     DataSource1.setDataSet(&CDS_PlusItem);
 
@@ -159,30 +164,17 @@ std::string PlusItemData::accountName(const std::string& accNo) {
     // An item without an account number looks for the empty text, not for no value.
     SQLQuery1.setParams({db::Value::text(accNo)});
     // The look-up, its row and its closing cross to the connection's thread as one step.
-    std::string name;
-    try {
-        name = SQLConnection1.handOver([this] {
-            SQLQuery1.open();
-            std::vector<db::Value> row;
-            std::string found;
-            if (SQLQuery1.fetch(row) && !row.empty() && row[0].isText()) {
-                found = row[0].bytes();
-            }
-            // Closed at once, so no read stays open between two computations.
-            SQLQuery1.close();
-            return found;
-        });
-    } catch (const db::Error&) {
-        const auto before = namesBeforeRefresh_.find(accNo);
-        if (before == namesBeforeRefresh_.end()) {
-            throw;
+    std::string name = SQLConnection1.handOver([this] {
+        SQLQuery1.open();
+        std::vector<db::Value> row;
+        std::string found;
+        if (SQLQuery1.fetch(row) && !row.empty() && row[0].isText()) {
+            found = row[0].bytes();
         }
-        // A Refresh that failed shows the rows it had: with the names they had.
-        name = before->second;
-        accountNames_.merge(namesBeforeRefresh_);
-        namesBeforeRefresh_.clear();
-        return name;
-    }
+        // Closed at once, so no read stays open between two computations.
+        SQLQuery1.close();
+        return found;
+    });
     accountNames_.emplace(accNo, name);
     return name;  // the field cuts it to 30 bytes, never inside a character
 }

@@ -60,8 +60,7 @@ class PlusItemData {
     // The name of an account in the chart of accounts; empty when none has it. Each account is
     // looked up once for the dialog's life (the chart is small and rarely changes; a window's
     // re-read over a slow network would otherwise ask for every name again) and again after
-    // Refresh. Within a Refresh that fails, a name that cannot be asked for is the one known
-    // before it.
+    // Refresh (one that fails keeps the names known before it).
     std::string accountName(const std::string& accNo);
     // The table of a refused write for the given fields, the account name of each version
     // looked up for ACC_NAME.

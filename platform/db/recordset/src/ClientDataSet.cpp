@@ -273,6 +273,9 @@ void ClientDataSet::Refresh() {
             }
         }
     } catch (...) {
+        if (onRefreshFailed_) {
+            onRefreshFailed_(*this);
+        }
         resyncQuietly();
         throw;
     }

@@ -79,8 +79,10 @@ class ClientDataSet : private FieldHost {
     void setAfterDelete(Handler h) { afterDelete_ = std::move(h); }
     // Runs when Refresh is about to read the rows again (after the pending changes are written).
     void setBeforeRefresh(Handler h) { beforeRefresh_ = std::move(h); }
-    // Runs when Refresh has read the rows again and shown them (not when it failed).
+    // Runs when Refresh has read the rows again and shown them; or, when it failed, before the
+    // rows it kept are shown again (it must not throw).
     void setAfterRefresh(Handler h) { afterRefresh_ = std::move(h); }
+    void setOnRefreshFailed(Handler h) { onRefreshFailed_ = std::move(h); }
     // Runs for each change ApplyUpdates wrote, in the order written; not for a change settled
     // without a write (the database's row taken, a delete of a row that was gone).
     using ChangeHandler = std::function<void(const Change&)>;
@@ -239,7 +241,8 @@ class ClientDataSet : private FieldHost {
     BusyIndicator* busy_ = nullptr;
     std::vector<std::unique_ptr<Field>> fields_;
     int calcFields_ = 0;
-    Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_, beforeRefresh_, afterRefresh_;
+    Handler onNewRecord_, onCalcFields_, afterPost_, afterDelete_, beforeRefresh_, afterRefresh_,
+        onRefreshFailed_;
     ChangeHandler onChangeWritten_;
     std::vector<DataSetListener*> sources_;
     bool destroying_ = false;
