@@ -41,6 +41,9 @@ QString undoText(const std::optional<data::ItemWriteHistory::Step>& step, bool r
     if (!step) {
         return redo ? QStringLiteral("沒有可重做的動作") : QStringLiteral("沒有可復原的動作");
     }
+    if (step->refused) {
+        return QStringLiteral("請先存檔或取消尚未存檔的修改");
+    }
     const QString id = ui::Cp950Text::toUnicode(step->itemId);
     if (!step->found) {
         return (redo ? QStringLiteral("無法重做：找不到 %1")

@@ -1,14 +1,16 @@
 // Taking back the item writes the dialog made, and doing them again, against another user of the
 // same server database: what each step leaves in the database (every column, the one no field
 // names included) and in the record set, where the cursor stands, and a row another till changed
-// in between.
+// in between, and a change of the user's waiting unsaved.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ConflictTestSupport.h"
+#include "ItemTestSupport.h"
 #include "plusitem/db/Error.h"
 
 using plusitem::data::ItemWriteHistory;
@@ -17,6 +19,8 @@ using plusitem::db::ConflictAnswer;
 using plusitem::db::ConflictReason;
 using plusitem::db::Value;
 using plusitem::test::errorOf;
+using plusitem::test::FaultInjection;
+using plusitem::test::ItemData;
 using plusitem::test::rowText;
 using plusitem::test::ServerItems;
 
@@ -30,12 +34,16 @@ const std::vector<std::string> RowsABC = {
 };
 const char* const Before = "A ay one G1; B bee - G2; C see - -";
 
-void standOn(ServerItems& s, const std::string& id) {
-    s->CDS_PlusItem.First();
-    while (s.newId() != id && !s->CDS_PlusItem.eof()) {
-        s->CDS_PlusItem.Next();
+void standOn(plusitem::data::PlusItemData& d, const std::string& id) {
+    d.CDS_PlusItem.First();
+    while (d.CDS_PlusItemITEM_ID.asString() != id && !d.CDS_PlusItem.eof()) {
+        d.CDS_PlusItem.Next();
     }
-    ASSERT_EQ(s.newId(), id);
+    ASSERT_EQ(d.CDS_PlusItemITEM_ID.asString(), id);
+}
+
+void standOn(ServerItems& s, const std::string& id) {
+    standOn(s.data(), id);
 }
 
 struct Case {
@@ -54,7 +62,14 @@ std::string describe(const std::optional<ItemWriteHistory::Step>& step) {
     }
     const char* kinds[] = {"insert", "modify", "delete"};
     return std::string(kinds[static_cast<int>(step->kind)]) + " " + step->itemId +
-           (step->found ? "" : " (not found)");
+           (step->found ? "" : " (not found)") + (step->refused ? " (refused)" : "");
+}
+
+// Changes the name of the item the cursor stands on, and posts (written through at once).
+void rename(plusitem::data::PlusItemData& d, const std::string& name) {
+    d.CDS_PlusItem.Edit();
+    d.CDS_PlusItemITEM_NAME.setAsString(name);
+    d.CDS_PlusItem.Post();
 }
 
 }  // namespace
@@ -224,4 +239,92 @@ TEST(ItemUndo, ARowAnotherTillChangedSinceComesToTheConflictBox) {
                 break;
         }
     }
+}
+
+// A post of the user's whose write failed waits in the change log. Written in one pass with a
+// take-back, the two were once taken for each other: the waiting change became the step taken
+// back, and doing it again wrote its name onto the other item. Now nothing is written until it is
+// saved; then each step takes back and does again its own item only.
+TEST(ItemUndo, NothingIsWrittenWhileAChangeOfTheUsersWaits) {
+    FaultInjection faults;
+    ItemData d("undowaiting", {"insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('A', 'ay')",
+                               "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('B', 'bee')",
+                               "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('C', 'see')"});
+    FaultInjection::useIn(d.config());
+    d->loaded();
+    const auto database = [&d] {
+        std::string out;
+        for (const auto& r :
+             d.other().query("select ITEM_ID, ITEM_NAME from PLUS_ITEM order by 1")) {
+            out += (out.empty() ? "" : "; ") + rowText(r);
+        }
+        return out;
+    };
+    ItemWriteHistory& history = d->writeHistory();
+    standOn(d.data(), "A");
+    rename(d.data(), "ax");
+    standOn(d.data(), "C");
+    rename(d.data(), "sea");
+    EXPECT_EQ(describe(history.undo()), "modify C");
+    ASSERT_EQ(database(), "A ax; B bee; C see");
+
+    standOn(d.data(), "B");
+    faults.reset();
+    faults.arm("execute", 1);
+    EXPECT_NE(errorOf([&] { rename(d.data(), "bea"); }), "no error");
+    ASSERT_EQ(faults.fired(), 1);
+    ASSERT_EQ(d->CDS_PlusItem.changeCount(), 1);
+
+    EXPECT_EQ(describe(history.undo()), "modify A (refused)");
+    EXPECT_EQ(describe(history.redo()), "modify C (refused)");
+    EXPECT_EQ(database(), "A ax; B bee; C see");
+    EXPECT_EQ(d->CDS_PlusItem.changeCount(), 1);
+    EXPECT_EQ(d->CDS_PlusItemITEM_NAME.asString(), "bea");
+
+    // Saved, it is a step of its own, and ends what could be done again.
+    d->CDS_PlusItem.ApplyUpdates(0);
+    ASSERT_EQ(database(), "A ax; B bea; C see");
+    EXPECT_EQ(describe(history.undo()), "modify B");
+    EXPECT_EQ(database(), "A ax; B bee; C see");
+    EXPECT_EQ(describe(history.undo()), "modify A");
+    EXPECT_EQ(database(), "A ay; B bee; C see");
+    EXPECT_EQ(describe(history.redo()), "modify A");
+    EXPECT_EQ(describe(history.redo()), "modify B");
+    EXPECT_EQ(describe(history.redo()), "(none)");
+    EXPECT_EQ(database(), "A ax; B bea; C see");
+    EXPECT_EQ(d->CDS_PlusItem.changeCount(), 0);
+}
+
+// A take-back the user went back from waits; the next post writes it along with the user's own
+// change, and the box comes for it again, where the database's row is taken. The post is a step
+// of its own, reported while the take-back still waited: Ctrl+Z takes the post back, Ctrl+Y does
+// it again, and neither touches the other item.
+TEST(ItemUndo, AStepMovesByItsOwnWriteNotByItsPlace) {
+    REQUIRE_SERVER();
+    ServerItems s("undoidentity", RowsABC);
+    ItemWriteHistory& history = s->writeHistory();
+    standOn(s, "A");
+    s->CDS_PlusItem.Edit();
+    s->CDS_PlusItemITEM_REMARK.setAsString("two");
+    s->CDS_PlusItem.Post();
+    s.other().exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'A'");
+    s.resolver().answers = {ConflictAnswer::GoBack};
+    EXPECT_EQ(errorOf([&] { history.undo(); }), "Operation aborted");
+    ASSERT_EQ(s->CDS_PlusItem.changeCount(), 1);
+
+    standOn(s, "B");
+    s.resolver().answers = {ConflictAnswer::TakeDatabase};
+    rename(s.data(), "bea");
+    ASSERT_EQ(s.resolver().asked.size(), 2u);
+    ASSERT_EQ(s.databaseRows(), "A theirs two G1; B bea - G2; C see - -");
+
+    std::optional<ItemWriteHistory::Step> step;
+    EXPECT_EQ(errorOf([&] { step = history.undo(); }), "no error");
+    EXPECT_EQ(describe(step), "modify B");
+    EXPECT_EQ(s.databaseRows(), "A theirs two G1; B bee - G2; C see - -");
+    EXPECT_EQ(errorOf([&] { step = history.redo(); }), "no error");
+    EXPECT_EQ(describe(step), "modify B");
+    EXPECT_EQ(s.databaseRows(), "A theirs two G1; B bea - G2; C see - -");
+    EXPECT_EQ(s.resolver().asked.size(), 2u);
+    EXPECT_EQ(s->CDS_PlusItem.changeCount(), 0);
 }

@@ -245,6 +245,70 @@ class WindowInputTest : public QObject {
         QCOMPARE(pending, 1);
     }
 
+    // A post broken off with "中斷" stays pending. Ctrl+Z, pressed through the server, then
+    // writes nothing and says why, and Ctrl+Y has nothing to do again: written in one pass with
+    // the waiting change, the take-back of the earlier write was once taken for it, and Ctrl+Y
+    // wrote the waiting item's new name onto the earlier item.
+    void undoWaitsForAPostBrokenOff() {
+        RunningDialog d("xcbundowait", "Lock Timeout=20\n");
+        plusitem::test::DirectLink holder(d.db().path());
+        bool escSent = false;
+        QStringList messages;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* waiting = qobject_cast<WaitingBox*>(modal);
+                waiting != nullptr && waiting->isActiveWindow() && !escSent) {
+                escSent = true;
+                x_->click(waiting->okButton());
+            } else if (isBox(modal) && qobject_cast<WaitingBox*>(modal) == nullptr &&
+                       modal->isVisible()) {
+                messages << boxText(modal);
+                modal->close();
+            }
+        });
+        QStringList statuses;
+        int pending = -1;
+        const bool ran = d.run([&](TFormPlusItem& f) {
+            auto& cds = f.data().CDS_PlusItem;
+            cds.First();
+            cds.Edit();
+            f.data().CDS_PlusItemITEM_REMARK.setAsString("first");
+            cds.Post();  // A1, written through
+            holder.hold("update PLUS_ITEM set ITEM_NAME = 'h' where ITEM_ID = 'B2'");
+            cds.Next();
+            cds.Edit();
+            f.data().CDS_PlusItemITEM_NAME.setAsString("mine");
+            answer.start();
+            guarded([&] { cds.Post(); });
+            answer.stop();
+            holder.release();
+            pending = cds.changeCount();
+
+            f.wwDBGrid1->setFocus();
+            QTRY_VERIFY(f.wwDBGrid1->hasFocusInside());
+            for (const XInput::Sym key : {XK_z, XK_y}) {
+                f.bsSkinStatusPanel1->setText(QString());
+                x_->key(key, {XK_Control_L});
+                QTRY_VERIFY(!f.bsSkinStatusPanel1->text().isEmpty());
+                statuses << f.bsSkinStatusPanel1->text();
+            }
+            QCOMPARE(cds.changeCount(), 1);
+        });
+        QVERIFY(ran);
+        QVERIFY(escSent);
+        QCOMPARE(messages,
+                 QStringList{QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。.")});
+        QCOMPARE(pending, 1);
+        // Nothing taken back: nothing to do again either.
+        QCOMPARE(statuses, (QStringList{QStringLiteral("請先存檔或取消尚未存檔的修改"),
+                                        QStringLiteral("沒有可重做的動作")}));
+        QCOMPARE(d.db().stored("A1", "ITEM_REMARK"), std::string("first"));
+        QCOMPARE(d.db().stored("A1", "ITEM_NAME"), std::string("甲項"));
+        QCOMPARE(d.db().stored("B2", "ITEM_NAME"), std::string("乙項"));
+    }
+
     // Enter held on Next walks to the last item and stops there: no other button gets the
     // keyboard when Next is disabled.
     void enterHeldOnNext() {
