@@ -2,6 +2,7 @@
 
 #include "plusitem/db/ClientDataSet.h"
 #include "plusitem/ui/ConfirmBox.h"
+#include "plusitem/ui/ErrorGuard.h"
 
 namespace plusitem::dialog {
 
@@ -14,7 +15,8 @@ bool editing(const db::ClientDataSet& items) {
 }  // namespace
 
 UnsavedChanges::Answer UnsavedChanges::ask() {
-    ui::ConfirmBox box(QStringLiteral("加減項目"), QStringLiteral("尚有未存檔的修改，要存檔嗎？"),
+    // Captioned as the error box is (the host program's title), as the system's message boxes are.
+    ui::ConfirmBox box(ui::applicationTitle(), QStringLiteral("尚有未存檔的修改，要存檔嗎？"),
                        ui::ConfirmBox::Icon::Question,
                        {QStringLiteral("存檔"), QStringLiteral("不存檔"), QStringLiteral("取消")});
     // Nothing is lost by a key pressed in haste: Enter, like Esc, keeps the dialog open.
