@@ -255,6 +255,8 @@ class DialogPendingTest : public QObject {
                 answers.thenAfterNextError = true;
                 faults_->arm("commit", 1);
             }
+            // The error box has given the activation back: keys reach the dialog.
+            QVERIFY(QTest::qWaitForWindowActive(&form));
             closeTheDialog(form, way);
         });
         faults_->disarm();
