@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QHeaderView>
 #include <QThread>
 #include <QTimer>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "plusitem/dialog/FormClient.h"
 #include "plusitem/dialog/ItemConflictResolver.h"
 #include "plusitem/dialog/ItemGridSetup.h"
+#include "plusitem/dialog/UnsavedChanges.h"
 #include "plusitem/ui/CloseButton.h"
 #include "plusitem/ui/Cp950Text.h"
 #include "plusitem/ui/DBComboBox.h"
@@ -80,7 +82,7 @@ std::unique_ptr<TFormPlusItem> TFormPlusItem::create(db::ConfigLocator locator) 
 }
 
 TFormPlusItem::TFormPlusItem(std::unique_ptr<data::PlusItemData> data)
-    : data_(std::move(data)), run_([this] { FormClose(); }) {
+    : data_(std::move(data)), run_([this] { closeStep(); }) {
     setObjectName("FormPlusItem");
     setWindowTitle(QStringLiteral("加減項目"));
     setFont(ui::Fonts::window());
@@ -192,6 +194,12 @@ void TFormPlusItem::linkComponents() {
             DataSource1StateChange(sender);
         }
     });
+    data_->DataSource1.setOnDataChange([this](db::DataSource& sender) {
+        if (!destroying_) {
+            DataSource1DataChange(sender);
+        }
+    });
+    unsaved_ = std::make_unique<UnsavedChanges>(data_->CDS_PlusItem);
     // Other tills' commits: their alert (on a thread of the driver's) and the window's activation
     // only mark a check due; this timer starts it and takes its rows in, between the user's
     // operations only. Nothing of the live view runs inside a wait or a box: the timer is held
@@ -285,6 +293,7 @@ void TFormPlusItem::loaded() {
     }
     linkComponents();
     DataSource1StateChange(data_->DataSource1);
+    DataSource1DataChange(data_->DataSource1);
     try {
         data_->liveView().listen();
     } catch (const db::Error&) {
@@ -293,7 +302,8 @@ void TFormPlusItem::loaded() {
 }
 
 int TFormPlusItem::showModal() {
-    // No tooltips anywhere in the dialog: they are swallowed while it runs.
+    // No tooltips anywhere in the dialog but the grid's indicator column: they are swallowed
+    // while it runs.
     qApp->installEventFilter(this);
     // The focus starts on the first enabled button: Next with items, Insert without.
     bsSkinDBNavigator1->focusFirstEnabledButton();
@@ -308,7 +318,10 @@ int TFormPlusItem::showModal() {
 bool TFormPlusItem::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
-        return true;
+        // A row not yet in the database says so in the indicator column.
+        if (watched != wwDBGrid1->indicatorColumn()->viewport()) {
+            return true;
+        }
     }
     switch (event->type()) {
         case QEvent::KeyPress:
@@ -362,6 +375,11 @@ void TFormPlusItem::DataSource1StateChange(db::DataSource&) {
     }
 }
 
+void TFormPlusItem::DataSource1DataChange(db::DataSource&) {
+    bsSkinStatusPanel1->setNote(
+        data_->CDS_PlusItem.changeCount() > 0 ? QStringLiteral("尚有未存檔的修改") : QString());
+}
+
 // Enter confirms the cell and moves on as Tab does: the grid has written the pending text and
 // goes on with its own handling of Enter; one Tab keystroke follows once that is done.
 void TFormPlusItem::wwDBGrid1KeyPress(QObject*, QChar& key) {
@@ -378,6 +396,20 @@ void TFormPlusItem::wwDBGrid1Undo(bool redo) {
 
 void TFormPlusItem::SpeedButton1Click() {
     Close();
+}
+
+void TFormPlusItem::closeStep() {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        throw db::Abort();  // the run goes on, with nothing more to say
+    }
+    FormClose();
+}
+
+void TFormPlusItem::FormCloseQuery(bool& canClose) {
+    // What the user was told is kept is not dropped without a word.
+    canClose = !unsaved_ || unsaved_->allowClose();
 }
 
 void TFormPlusItem::FormClose() {

@@ -76,6 +76,7 @@ std::string runDialog(Shop& shop, const std::function<void(TFormPlusItem&)>& ste
         step(*f);
         f->Close();
     });
+    const DropUnsavedOnClose dropUnsaved;  // what is left pending
     form->showModal();
     return id;
 }

@@ -48,6 +48,7 @@ RunOutcome runDialog(const TestConfig& config, const std::function<void(TFormPlu
             f->Close();
         }
     });
+    const plusitem::test::DropUnsavedOnClose dropUnsaved;
     outcome.result = form->showModal();
     return outcome;
 }

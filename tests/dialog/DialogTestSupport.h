@@ -76,8 +76,36 @@ inline QPointer<QTimer> whenMessageBoxShows(std::function<void(QWidget&)> answer
     return timer;
 }
 
+// The question the dialog asks when it is closed with changes the database has not taken.
+inline bool isUnsavedQuestion(const QWidget* w) {
+    return plusitem::ui::test::isBox(w) && w->isVisible() &&
+           plusitem::ui::test::boxText(w) == QStringLiteral("尚有未存檔的修改，要存檔嗎？");
+}
+
+// While it lives, answers that question with "不存檔": a test that closes the dialog when it is
+// done with it drops what is left, as the dialog's teardown does. Counts the questions.
+class DropUnsavedOnClose {
+  public:
+    DropUnsavedOnClose() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (isUnsavedQuestion(box)) {
+                ++asked;
+                plusitem::ui::test::clickBoxButton(box, QStringLiteral("不存檔"));
+            }
+        });
+        timer_.start();
+    }
+    int asked = 0;
+
+  private:
+    QTimer timer_;
+};
+
 // Answers every box that opens while it lives and keeps its text: a message box with OK, the
-// conflict box with its default, going back to the change, which stays to be written.
+// conflict box with its default, going back to the change, which stays to be written. The
+// question at closing is left to DropUnsavedOnClose or the test.
 class BoxCatcher {
   public:
     BoxCatcher() {
@@ -91,7 +119,8 @@ class BoxCatcher {
                     brokenOffAt = Clock::now();
                     waiting->okButton()->click();
                 }
-            } else if (plusitem::ui::test::isBox(box) && box->isVisible()) {
+            } else if (plusitem::ui::test::isBox(box) && box->isVisible() &&
+                       !isUnsavedQuestion(box)) {
                 errors << plusitem::ui::test::boxText(box);
                 plusitem::ui::test::clickBoxButton(box, QStringLiteral("OK"));
             } else if (auto* conflict = qobject_cast<plusitem::ui::ConflictBox*>(box);

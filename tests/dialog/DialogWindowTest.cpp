@@ -67,7 +67,8 @@ class Dialog {
 
     // Shows the dialog modally and runs step inside the run once the window is active. If step
     // did not ask the dialog to close, the test closes it (closedByTest). A modal window that
-    // opens during step (a question, an error box) is noted in asked and dismissed.
+    // opens during step (a question, an error box) is noted in asked and dismissed; the question
+    // at closing is counted in unsavedAsked and answered "不存檔".
     int runModal(const std::function<void()>& step) {
         QSignalSpy requested(form.get(), &plusitem::ui::SkinFrame::closeRequested);
         closedByTest = false;
@@ -97,13 +98,17 @@ class Dialog {
                 form->Close();
             }
         });
-        return form->showModal();
+        const plusitem::test::DropUnsavedOnClose dropUnsaved;
+        const int result = form->showModal();
+        unsavedAsked = dropUnsaved.asked;
+        return result;
     }
 
     std::unique_ptr<TFormPlusItem> form;
     std::vector<std::string> recorded;
     bool closedByTest = false;
     bool asked = false;
+    int unsavedAsked = 0;  // the question at closing, answered "不存檔"
 
   private:
     plusitem::test::TestDatabase db_;
@@ -390,6 +395,8 @@ class DialogWindowTest : public QObject {
         });
         QVERIFY(!d.closedByTest);
         QVERIFY(!d.asked);
+        // A new item with a value typed in is asked about first; "不存檔" closes as before.
+        QCOMPARE(d.unsavedAsked, inserting ? 1 : 0);
         QCOMPARE(result, 2);
         QVERIFY(!form.isVisible());
         QCOMPARE(d.recorded, std::vector<std::string>{inserting ? "Z9" : "A"});

@@ -372,7 +372,10 @@ class FaultInjectionTest : public QObject {
             current = f->data().CDS_PlusItemITEM_ID.asString();
             f->Close();
         });
-        form->showModal();
+        {
+            const DropUnsavedOnClose dropUnsaved;
+            form->showModal();
+        }
         form.reset();
         if (op == Operation::Close) {
             calls = faults_.calls(kind) - base;

@@ -178,6 +178,7 @@ DialogRun runLikeShowDlg(const TestConfig& config,
         step(*f);
         f->Close();
     });
+    const plusitem::test::DropUnsavedOnClose dropUnsaved;  // the change left pending
     plusitem::ui::guarded([&] { run.result = form->showModal(); });
     plusitem::ui::guarded([&] { form.reset(); });
     return run;

@@ -9,6 +9,7 @@ int runPlugInTest(int argc, char** argv);
 int runDialogWindowTest(int argc, char** argv);
 int runFaultInjectionTest(int argc, char** argv);
 int runDialogConflictTest(int argc, char** argv);
+int runDialogPendingTest(int argc, char** argv);
 int runServerStopTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         {"DialogWindowTest", runDialogWindowTest},
         {"FaultInjectionTest", runFaultInjectionTest},
         {"DialogConflictTest", runDialogConflictTest},
+        {"DialogPendingTest", runDialogPendingTest},
     };
     for (const auto& [name, run] : classes) {
         if (plusitem::test::classSelected(name)) {

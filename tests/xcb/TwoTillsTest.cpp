@@ -72,6 +72,7 @@ bool runDialog(Shop& shop, const std::function<void(TFormPlusItem&)>& step) {
         }
         f->Close();
     });
+    const plusitem::test::DropUnsavedOnClose dropUnsaved;
     form->showModal();
     return active;
 }

@@ -1,6 +1,7 @@
 // The window on a real X server without a window manager, with keys and clicks sent through the
 // server: what depends on activation and on which window the server gives the input to.
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "ItemGridFixture.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "X11Client.h"
 #include "XInput.h"
 #include "plusitem/dialog/TFormPlusItem.h"
 #include "plusitem/ui/ConflictBox.h"
@@ -58,6 +60,7 @@ class RunningDialog {
             }
             form->Close();
         });
+        const plusitem::test::DropUnsavedOnClose dropUnsaved;
         form->showModal();
         return active;
     }
@@ -373,6 +376,91 @@ class WindowInputTest : public QObject {
         QVERIFY(deleteAsked);
         QCOMPARE(d.db().itemCount(), ok ? 2 : 3);
         QVERIFY(ours);
+    }
+
+    // Closed through the X server while an edit holds a change, the dialog asks first; the
+    // question has the keyboard with "取消" as its default. Esc keeps the dialog open with the
+    // edit; closed again, "存檔" clicked through the server writes the change and the dialog
+    // closes.
+    void closingThroughTheServerAsksFirst_data() {
+        QTest::addColumn<bool>("wmDelete");
+        QTest::newRow("Alt+F4") << false;
+        QTest::newRow("WM_DELETE_WINDOW") << true;
+    }
+
+    void closingThroughTheServerAsksFirst() {
+        QFETCH(bool, wmDelete);
+        GridDatabase db("xcbunsaved");
+        db.setItems({{"A1", "甲項", "-", "1101"}, {"B2", "乙項", "+", "2101"}});
+        std::unique_ptr<TFormPlusItem> form = TFormPlusItem::create(db.config().locator());
+        TFormPlusItem* f = form.get();
+        plusitem::test::X11Client client;
+        const auto closeThroughTheServer = [&] {
+            if (wmDelete) {
+                client.sendDeleteWindow(static_cast<xcb_window_t>(f->winId()));
+            } else {
+                x_->key(XK_F4, {XK_Alt_L});
+            }
+        };
+        int questions = 0;
+        QString focused;
+        bool openAfterEsc = false;
+        bool editKept = false;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!plusitem::test::isUnsavedQuestion(box) || !box->isActiveWindow()) {
+                return;
+            }
+            if (++questions > 1) {
+                answer.stop();
+                for (QPushButton* b : box->findChildren<QPushButton*>()) {
+                    if (b->text() == QStringLiteral("存檔")) {
+                        x_->click(b);
+                    }
+                }
+                return;
+            }
+            auto* button = qobject_cast<QPushButton*>(box->focusWidget());
+            focused = button != nullptr ? button->text() : QString();
+            x_->key(XK_Escape);
+            // Runs once the question's own loop has ended, in the dialog's.
+            QTimer::singleShot(0, f, [&] {
+                openAfterEsc = f->isVisible();
+                editKept = f->data().CDS_PlusItem.state() == DataSetState::Edit &&
+                           f->data().CDS_PlusItem.modified();
+                if (QTest::qWaitForWindowActive(f)) {
+                    closeThroughTheServer();
+                } else {
+                    f->Close();  // asked again all the same
+                }
+            });
+        });
+        plusitem::test::whenNotWaiting(f, f->databaseWait(), [&] {
+            if (!QTest::qWaitForWindowActive(f)) {
+                f->Close();
+                return;
+            }
+            auto& cds = f->data().CDS_PlusItem;
+            cds.First();
+            cds.Edit();
+            f->data().CDS_PlusItemITEM_NAME.setAsString("mine");
+            answer.start();
+            closeThroughTheServer();
+        });
+        const int result = form->showModal();
+        answer.stop();
+        QCOMPARE(questions, 2);
+        QCOMPARE(focused, QStringLiteral("取消"));
+        QVERIFY(openAfterEsc);
+        QVERIFY(editKept);
+        QCOMPARE(result, 2);
+        form.reset();
+        plusitem::test::DirectLink link(db.path());
+        QCOMPARE(
+            link.query("SELECT ITEM_NAME FROM PLUS_ITEM WHERE ITEM_ID = 'A1'").at(0).at(0).bytes(),
+            std::string("mine"));
     }
 
     // A click on a button of a window that is not active yet activates it and acts at once.

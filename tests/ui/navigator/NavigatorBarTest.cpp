@@ -341,6 +341,30 @@ class NavigatorBarTest : public QObject {
                              "CDS_PlusItem: Must apply updates before refreshing data.")});
         QCOMPARE(f.cds().state(), DataSetState::Browse);
         QCOMPARE(f.data().CDS_PlusItemITEM_NAME.asString(), big5("我們的"));
+        // Post stays enabled in browse: the change waits to be written again.
+        QCOMPARE(f.enabledPattern(), QStringLiteral("0011111101"));
+    }
+
+    // Post in browse writes the changes left pending, once the database takes them, and is
+    // disabled again when none is left.
+    void postWritesAPendingChangeAgain() {
+        Fixture f(*table_, 2);
+        const std::string loaded =
+            f.other().query("select ITEM_NAME from PLUS_ITEM where ITEM_ID = 'A'")[0][0].bytes();
+        f.other().exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'A'");
+        f.button(NavigatorButton::Edit)->click();
+        f.data().CDS_PlusItemITEM_NAME.setAsString(big5("我們的"));
+        errorsOf([&] { f.button(NavigatorButton::Post)->click(); });
+        QCOMPARE(f.cds().changeCount(), 1);
+        QVERIFY(f.button(NavigatorButton::Post)->isEnabled());
+        // The other user's change is taken back: the row is as we loaded it again.
+        f.other().exec("update PLUS_ITEM set ITEM_NAME = ? where ITEM_ID = 'A'",
+                       {plusitem::db::Value::text(loaded)});
+        QCOMPARE(errorsOf([&] { f.button(NavigatorButton::Post)->click(); }), QStringList());
+        QCOMPARE(f.cds().changeCount(), 0);
+        QCOMPARE(
+            f.other().query("select ITEM_NAME from PLUS_ITEM where ITEM_ID = 'A'")[0][0].bytes(),
+            big5("我們的"));
         QCOMPARE(f.enabledPattern(), QStringLiteral("0011111001"));
     }
 

@@ -30,13 +30,15 @@ namespace plusitem::dialog {
 
 class FormClient;
 class ItemConflictResolver;
+class UnsavedChanges;
 
 // The plus/minus item maintenance dialog ("加減項目"). It owns every component and control. The
 // data components come first (connection, item chain, data source, account chain, account-name
 // query), and their start-up steps (the connection connects, the item record set opens) start at
 // once on the connection's thread; meanwhile the controls are built. Once both are done the
 // controls are linked to the open data and the status line shows the browse text. It runs
-// modally and records the current item's ITEM_ID when it closes.
+// modally, asks before it closes with changes the database has not taken, and records the
+// current item's ITEM_ID when it closes.
 class TFormPlusItem : public ui::SkinFrame {
     Q_OBJECT
   public:
@@ -73,6 +75,8 @@ class TFormPlusItem : public ui::SkinFrame {
 
     // Handlers bound to the components.
     void DataSource1StateChange(db::DataSource& sender);
+    // The status line's note while changes wait in the change log.
+    void DataSource1DataChange(db::DataSource& sender);
     void wwDBGrid1KeyPress(QObject* sender, QChar& key);
     // Ctrl+Z (false) and Ctrl+Y (true) in the grid: the last item write taken back or done
     // again, and what became of it on the status line.
@@ -81,6 +85,9 @@ class TFormPlusItem : public ui::SkinFrame {
     // dialog's looks whether a check is due: an alert came, or the window became active again).
     void takeOthersChanges();
     void SpeedButton1Click();
+    // Asked before the close step: false keeps the dialog open (the user chose to, or what was
+    // not yet written could not be written).
+    void FormCloseQuery(bool& canClose);
     void FormClose();
 
   protected:
@@ -94,6 +101,7 @@ class TFormPlusItem : public ui::SkinFrame {
     void createControls();
     void linkComponents();
     void loaded();
+    void closeStep();
 
     // Whether the dialog's thread stands between operations: in the dialog's own modal run, not
     // in a box's loop nor in a wait for the database, and the user has paused typing.
@@ -109,6 +117,7 @@ class TFormPlusItem : public ui::SkinFrame {
     std::unique_ptr<ui::DatabaseWait> wait_;
     std::unique_ptr<data::PlusItemData> data_;
     std::unique_ptr<ItemConflictResolver> conflicts_;
+    std::unique_ptr<UnsavedChanges> unsaved_;
     ui::ModalRun run_;
     std::function<void(const std::string&)> lastItemIdSink_;
 };

@@ -133,6 +133,11 @@ void DataSource::dataEvent(DataEvent event, Field* field, int distance) {
                 break;
         }
     }
+    const bool dataChange = event == DataEvent::FieldChange || event == DataEvent::RecordChange ||
+                            event == DataEvent::DataSetChange || event == DataEvent::DataSetScroll;
+    if (dataChange && onDataChange_ && !destroying_) {
+        onDataChange_(*this);
+    }
 }
 
 bool DataSource::focusField(Field& field) {

@@ -95,6 +95,12 @@ void ClientDataSet::checkRequiredFields() {
     }
 }
 
+void ClientDataSet::UpdateRecord() {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        notify(DataEvent::UpdateRecord);
+    }
+}
+
 void ClientDataSet::Post() {
     const BusyScope busy(busy_, false);
     notify(DataEvent::UpdateRecord);

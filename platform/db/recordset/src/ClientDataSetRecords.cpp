@@ -243,6 +243,16 @@ Value ClientDataSet::valueAt(int recordIndex, const Field& field) const {
         static_cast<std::size_t>(column));
 }
 
+bool ClientDataSet::hasPendingChange(int recordIndex) const {
+    if (recordIndex < 0 || recordIndex >= recordCount()) {
+        return false;
+    }
+    const std::uint32_t id = rows_[static_cast<std::size_t>(recordIndex)].id;
+    const std::vector<Change>& changes = log_.changes();
+    return std::any_of(changes.begin(), changes.end(),
+                       [id](const Change& c) { return c.rowId == id; });
+}
+
 std::vector<std::string> ClientDataSet::takeCommitted(const Field& key,
                                                       const std::vector<std::vector<Value>>& rows,
                                                       const std::vector<std::string>& gone) {

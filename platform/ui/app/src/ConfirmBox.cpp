@@ -44,8 +44,8 @@ ConfirmBox::ConfirmBox(const QString& title, const QString& text, Icon icon,
         auto* button = new QPushButton(label, client);
         // Enter presses the button that has the focus; the first is drawn as the default.
         button->setAutoDefault(true);
-        const bool first = buttons_.isEmpty();
-        connect(button, &QPushButton::clicked, this, [this, first] { finish(first); });
+        const int index = static_cast<int>(buttons_.size());
+        connect(button, &QPushButton::clicked, this, [this, index] { finish(index); });
         buttons_.append(button);
     }
     if (!buttons_.isEmpty()) {
@@ -94,8 +94,19 @@ void ConfirmBox::layOut() {
     setClientSize(l.inner);
 }
 
+void ConfirmBox::setDefaultButton(int index) {
+    if (index < 0 || index >= buttons_.size()) {
+        return;
+    }
+    default_ = index;
+    for (int i = 0; i < buttons_.size(); ++i) {
+        buttons_[i]->setDefault(i == index);
+    }
+    buttons_[index]->setFocus();
+}
+
 bool ConfirmBox::exec() {
-    answer_ = false;
+    choice_ = -1;
     // The window that was active gets the activation back afterwards, and with it its focus.
     // A window whose activation is still on its way counts too: the modal window below us.
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
@@ -108,13 +119,13 @@ bool ConfirmBox::exec() {
     raise();
     activateWindow();
     if (!buttons_.isEmpty()) {
-        buttons_.first()->setFocus();
+        buttons_[default_]->setFocus();
     }
     loop.exec(QEventLoop::DialogExec);
     if (previouslyActive && previouslyActive != this) {
         previouslyActive->activateWindow();
     }
-    return answer_;
+    return choice_ == 0;
 }
 
 QString ConfirmBox::text() const {
@@ -131,8 +142,8 @@ bool ConfirmBox::ask(const QString& title, const QString& text, const QStringLis
     return box.exec();
 }
 
-void ConfirmBox::finish(bool ok) {
-    answer_ = ok;
+void ConfirmBox::finish(int choice) {
+    choice_ = choice;
     hide();
     if (loop_)
         loop_->quit();
@@ -148,12 +159,12 @@ void ConfirmBox::hideEvent(QHideEvent* event) {
 }
 
 void ConfirmBox::closeOperation() {
-    finish(false);
+    finish(-1);
 }
 
 void ConfirmBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        finish(false);
+        finish(-1);
         return;
     }
     // A button's underlined letter answers without Alt too, as in the system's message boxes.

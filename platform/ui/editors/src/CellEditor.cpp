@@ -25,6 +25,9 @@ bool forGrid(const QKeyEvent* event) {
             return true;
         case Qt::Key_Insert:
             return mods == Qt::NoModifier;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return mods == Qt::ControlModifier;
         case Qt::Key_Delete:
             return (mods & Qt::ControlModifier) != 0;
         default:

@@ -337,6 +337,10 @@ bool DropDownEdit::gridKeyDown(QKeyEvent* event) {
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (ctrl && !alt) {
+                grid_->handOver(this, event);  // the grid's save key
+                return true;
+            }
             // The key-down of Enter returns the focus to the grid, writing the text; the
             // character then reaches the grid's key-press handling.
             grid_->returnFocus(this);

@@ -1,6 +1,7 @@
 #include "plusitem/ui/StatusPanel.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "plusitem/ui/Look.h"
 
@@ -38,9 +39,28 @@ void StatusPanel::paintEvent(QPaintEvent*) {
     painter.setPen(Look::windowText());
     painter.setFont(font());
     const QRect textArea = well.adjusted(textIndent, 1, -textIndent, -1);
-    const QString shown =
-        painter.fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width());
+    const QFontMetrics metrics = painter.fontMetrics();
+    // The note keeps its place; the text gives way when the line is short.
+    const int noteWidth = note_.isEmpty() ? 0 : metrics.horizontalAdvance(note_) + noteGap;
+    const int textWidth = std::max(0, textArea.width() - noteWidth);
+    const QString shown = metrics.elidedText(text(), Qt::ElideRight, textWidth);
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    if (!note_.isEmpty()) {
+        QRect noteArea = textArea;
+        noteArea.setLeft(textArea.left() +
+                         (shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown) + noteGap));
+        painter.drawText(noteArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(note_, Qt::ElideRight, noteArea.width()));
+    }
+}
+
+void StatusPanel::setNote(const QString& note) {
+    if (note == note_) {
+        return;
+    }
+    note_ = note;
+    setAccessibleDescription(note);
+    update();
 }
 
 }  // namespace plusitem::ui

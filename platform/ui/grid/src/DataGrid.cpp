@@ -121,6 +121,14 @@ DataGrid::~DataGrid() {
 
 // ---- settings -------------------------------------------------------------------------------
 
+QHeaderView* DataGrid::indicatorColumn() const {
+    return view_->verticalHeader();
+}
+
+void DataGrid::setPendingToolTip(const QString& text) {
+    model_->setPendingToolTip(text);
+}
+
 void DataGrid::setColumnLines(const QStringList& lines) {
     columnLines_ = lines;
     buildColumns();

@@ -36,7 +36,8 @@ void DataGrid::viewKey(QKeyEvent* event) {
 void DataGrid::handleKey(QKeyEvent* event) {
     const bool handled = keyDown(event);
     const QChar typed = KeyChar::of(event);
-    if (typed.isNull()) {
+    // Ctrl+Enter saved: it is no Enter confirming a cell.
+    if (typed.isNull() || (handled && typed == QLatin1Char('\r'))) {
         return;
     }
     if (!handled && KeyChar::isTyping(typed)) {
@@ -170,6 +171,13 @@ bool DataGrid::keyDown(QKeyEvent* event) {
             undoKey(redo);
             return true;
         }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (mods != Qt::ControlModifier) {
+                return false;
+            }
+            saveChanges();
+            return true;
         case Qt::Key_Escape:
             escape();
             return true;

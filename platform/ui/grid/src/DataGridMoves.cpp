@@ -213,6 +213,19 @@ void DataGrid::deleteRecord() {
     ds->Delete();
 }
 
+void DataGrid::saveChanges() {
+    db::ClientDataSet* ds = dataSet();
+    if (!ds->canModify()) {
+        return;
+    }
+    writePending();
+    if (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert) {
+        ds->Post();
+    } else if (ds->changeCount() > 0) {
+        ds->ApplyUpdates(0);
+    }
+}
+
 void DataGrid::escape() {
     if (cellEditorShown() && cellEditor_->isModified()) {
         loadCellEditor(true);  // the field's value again

@@ -117,6 +117,14 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
                 return QVariant();
         }
     }
+    if (role == PendingRole || role == Qt::ToolTipRole) {
+        const bool pending = dataSet_ != nullptr && section >= 0 && section < rows_ &&
+                             dataSet_->hasPendingChange(recordOf(section));
+        if (role == PendingRole) {
+            return pending;
+        }
+        return pending && !pendingToolTip_.isEmpty() ? QVariant(pendingToolTip_) : QVariant();
+    }
     const bool active = section == activeRow();
     if (role == IndicatorRole) {
         if (!active) {

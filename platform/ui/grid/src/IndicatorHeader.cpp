@@ -21,12 +21,22 @@ QSize IndicatorHeader::sizeHint() const {
 
 void IndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->save();
-    painter->fillRect(rect, Look::buttonFace());
+    const bool pending =
+        model() && model()->headerData(logicalIndex, Qt::Vertical, GridModel::PendingRole).toBool();
+    painter->fillRect(rect, pending ? pendingGround() : Look::buttonFace());
     Look::drawBevel(*painter, rect, true);
     const auto indicator = static_cast<GridModel::Indicator>(
         model() ? model()->headerData(logicalIndex, Qt::Vertical, GridModel::IndicatorRole).toInt()
                 : 0);
     const QPoint c = rect.center();
+    if (pending && indicator == GridModel::Indicator::None) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pendingMark());
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->drawEllipse(QPointF(c) + QPointF(0.5, 0.5), 3.0, 3.0);
+        painter->restore();
+        return;
+    }
     painter->setPen(Look::windowText());
     painter->setBrush(Look::windowText());
     switch (indicator) {

@@ -64,6 +64,7 @@ NavigatorEnabling NavigatorBar::enabling() const {
     if (e.open) {
         e.canModify = ds->canModify();
         e.editing = editing();
+        e.pending = ds->changeCount() > 0;
         e.atStart = ds->bof();
         e.atEnd = ds->eof();
     }
@@ -73,9 +74,13 @@ NavigatorEnabling NavigatorBar::enabling() const {
 void NavigatorBar::updateEnabling(Group group) {
     const NavigatorEnabling e = enabling();
     for (NavigatorBarButton* button : buttons_) {
-        const bool moving = NavigatorEnabling::movingGroup(button->kind());
-        if (group == Group::All || (group == Group::Moving) == moving) {
-            const bool enable = e.enables(button->kind());
+        const NavigatorButton kind = button->kind();
+        const bool recompute =
+            group == Group::All ||
+            (group == Group::Moving && NavigatorEnabling::followsRecords(kind)) ||
+            (group == Group::Editing && !NavigatorEnabling::movingGroup(kind));
+        if (recompute) {
+            const bool enable = e.enables(kind);
             // Before Qt moves the focus of a button being disabled on to the next tab stop.
             if (!enable && button->isEnabled() && window()->focusWidget() == button &&
                 isEnabled()) {
@@ -147,7 +152,12 @@ void NavigatorBar::runAction(NavigatorButton kind) {
             ds->Edit();
             break;
         case NavigatorButton::Post:
-            ds->Post();
+            // In browse, the changes the database has not taken yet are written again.
+            if (editing()) {
+                ds->Post();
+            } else if (ds->changeCount() > 0) {
+                ds->ApplyUpdates(0);
+            }
             break;
         case NavigatorButton::Cancel:
             ds->Cancel();

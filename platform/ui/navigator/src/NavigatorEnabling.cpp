@@ -22,6 +22,7 @@ bool NavigatorEnabling::enables(NavigatorButton button) const {
         case NavigatorButton::Edit:
             return canModify && !editing;
         case NavigatorButton::Post:
+            return canModify && (editing || pending);
         case NavigatorButton::Cancel:
             return canModify && editing;
     }
@@ -39,6 +40,10 @@ bool NavigatorEnabling::movingGroup(NavigatorButton button) {
         default:
             return false;
     }
+}
+
+bool NavigatorEnabling::followsRecords(NavigatorButton button) {
+    return movingGroup(button) || button == NavigatorButton::Post;
 }
 
 }  // namespace plusitem::ui

@@ -14,7 +14,8 @@ class DataLink;
 class Field;
 
 // Links a record set to its data-aware controls and reports its changes of state: first to the
-// controls, then to the OnStateChange handler. Automatic edit (on by default) lets a control
+// controls, then to the OnStateChange handler; changes of its records go to the controls, then
+// to the OnDataChange handler. Automatic edit (on by default) lets a control
 // that starts to change a value move the record set from browse into edit.
 class DataSource : private DataSetListener {
   public:
@@ -36,6 +37,9 @@ class DataSource : private DataSetListener {
     DataSetState state() const { return state_; }
 
     void setOnStateChange(StateHandler handler) { onStateChange_ = std::move(handler); }
+    // Runs after the controls heard of a change of a field, the current record, the records
+    // (the change log with them) or the window's place.
+    void setOnDataChange(StateHandler handler) { onDataChange_ = std::move(handler); }
     // From now on nothing is reported: the owner is being destroyed.
     void setDestroying() { destroying_ = true; }
 
@@ -65,6 +69,7 @@ class DataSource : private DataSetListener {
     bool destroying_ = false;
     DataSetState state_ = DataSetState::Inactive;
     StateHandler onStateChange_;
+    StateHandler onDataChange_;
     std::vector<DataLink*> links_;
 };
 

@@ -118,6 +118,9 @@ class ClientDataSet : private FieldHost {
     void Post();
     void Cancel();
     void Delete();
+    // In edit or insert, the controls write the text still pending in their editors into the
+    // record (what Post does first); elsewhere nothing happens.
+    void UpdateRecord();
     // A change of the caller's making, put into the log as Post or Delete would put one, without
     // their handlers; ApplyUpdates writes it. In browse only. Insert: a row of values goes in at
     // recordIndex (0 to recordCount()). Modify: the row at recordIndex becomes values, its write
@@ -158,6 +161,8 @@ class ClientDataSet : private FieldHost {
     bool modified() const { return modified_; }
     bool canModify() const override { return active() && !readOnly_; }
     int changeCount() const { return static_cast<int>(log_.size()); }
+    // Whether the record's row has a change in the log, not yet written to the database.
+    bool hasPendingChange(int recordIndex) const;
     const ChangeLog& changeLog() const { return log_; }
 
     // The window of buffered records (see DataLink).

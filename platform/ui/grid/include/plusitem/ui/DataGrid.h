@@ -13,6 +13,7 @@
 #include "plusitem/ui/EditorHost.h"
 #include "plusitem/ui/GridViewHost.h"
 
+class QHeaderView;
 class QScrollBar;
 
 namespace plusitem::db {
@@ -80,6 +81,9 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     // Parts and state.
     GridView* view() const { return view_; }
     GridModel* model() const { return model_; }
+    // The indicator column, which carries the tooltip of a row not yet in the database.
+    QHeaderView* indicatorColumn() const;
+    void setPendingToolTip(const QString& text);
     CellEditor* cellEditor() const { return cellEditor_; }
     QScrollBar* recordScrollBar() const { return recordBar_; }
     int columnCount() const;
@@ -170,6 +174,8 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     void moveColumn(int column);
     void insertRecord();
     void deleteRecord();
+    // Ctrl+Enter: the row being edited posted, else the changes not yet in the database written.
+    void saveChanges();
     // Copying out (DataGridCopy.cpp): the current record, or every record, to the clipboard.
     void copyToClipboard(bool everyRecord);
     // Finding (DataGridFind.cpp).
