@@ -338,6 +338,9 @@ FaultInjection::FaultInjection() {
     resolve(calls_, "plusitemFaultCalls");
     resolve(fired_, "plusitemFaultFired");
     resolve(message_, "plusitemFaultMessage");
+    resolve(hold_, "plusitemFaultHold");
+    resolve(awaitHeld_, "plusitemFaultAwaitHeld");
+    resolve(release_, "plusitemFaultRelease");
 }
 
 void FaultInjection::useIn(const TestConfig& config) {

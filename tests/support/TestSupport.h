@@ -3,8 +3,10 @@
 // Test fixtures over a real Firebird database: fresh database files created with isql-fb from the
 // project's schema, a direct driver link that plays "the other user", and configuration files.
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,6 +136,10 @@ class FaultInjection {
     int calls(const std::string& kind) const { return calls_(kind.c_str()); }
     int fired() const { return fired_(); }
     std::string message() const { return message_(); }
+    // Holds the nth call of kind from now on at its end until release (see FaultDriver.h).
+    void hold(const std::string& kind, int nth) const { hold_(kind.c_str(), nth); }
+    void awaitHeld() const { awaitHeld_(); }
+    void release() const { release_(); }
 
   private:
     void (*reset_)() = nullptr;
@@ -141,6 +147,29 @@ class FaultInjection {
     int (*calls_)(const char*) = nullptr;
     int (*fired_)() = nullptr;
     const char* (*message_)() = nullptr;
+    void (*hold_)(const char*, int) = nullptr;
+    void (*awaitHeld_)() = nullptr;
+    void (*release_)() = nullptr;
+};
+
+// A point that work on another thread passes only once the test has opened it: the test decides
+// when that work goes on.
+class Gate {
+  public:
+    void open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    void pass() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
 };
 
 // The message of the error f raises, or "no error".

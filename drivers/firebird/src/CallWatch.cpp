@@ -28,18 +28,21 @@ void CallWatch::begin(int seconds) {
     if (seconds > 0 && !thread_.joinable()) {
         startThread();
     }
+    ++call_;
     active_ = true;
-    stage_ = 0;
+    stage_ = Stage::Running;
     byUser_ = false;
     seconds_ = seconds;
     deadline_ = seconds > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(seconds)
                             : std::chrono::steady_clock::time_point::max();
 }
 
-bool CallWatch::end() {
+CallWatch::Stage CallWatch::end() {
     std::unique_lock lock(mutex_);
+    // A cancel aimed at this call is delivered while it is still the running one.
+    changed_.wait(lock, [this] { return cancelling_ == 0; });
     active_ = false;
-    return stage_ > 0;
+    return stage_;
 }
 
 void CallWatch::breakOff() {
@@ -48,7 +51,7 @@ void CallWatch::breakOff() {
         return;
     }
     byUser_ = true;
-    if (stage_ == 0) {
+    if (stage_ == Stage::Running) {
         deadline_ = std::chrono::steady_clock::now();
     }
     if (!thread_.joinable()) {
@@ -86,22 +89,26 @@ void CallWatch::watch() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         Clock::time_point wake = Clock::now() + std::chrono::seconds(1);
-        if (active_ && stage_ < 2 && deadline_ < wake) {
+        if (active_ && stage_ != Stage::Aborted && deadline_ < wake) {
             wake = deadline_;
         }
         changed_.wait_until(lock, wake);
-        if (stopping_ || !active_ || stage_ == 2 || Clock::now() < deadline_) {
+        if (stopping_ || !active_ || stage_ == Stage::Aborted || Clock::now() < deadline_) {
             continue;
         }
-        // Past the bound: raise a cancel first, abort if that is not answered either. The client
-        // is called without the lock, so that the call may end meanwhile.
-        const unsigned short how = stage_ == 0 ? fb_cancel_raise : fb_cancel_abort;
-        stage_ += 1;
+        // Past the bound, and the call still runs (checked under the lock its end takes): raise
+        // a cancel first, abort if that is not answered either. The client is called without the
+        // lock, so that a break-off never waits on it; the call's end waits for it instead.
+        const unsigned short how = stage_ == Stage::Running ? fb_cancel_raise : fb_cancel_abort;
+        stage_ = stage_ == Stage::Running ? Stage::Raised : Stage::Aborted;
         deadline_ = Clock::now() + kAbortAfterRaise;
+        cancelling_ = call_;
         lock.unlock();
         ISC_STATUS_ARRAY status;
         api_.fb_cancel_operation(status, db_, how);
         lock.lock();
+        cancelling_ = 0;
+        changed_.notify_all();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -22,6 +23,16 @@ namespace plusitem::firebird {
 // off the same way before its bound (breakOff); it then fails as cancelled. The watching thread
 // runs only while the attachment has a bound or a call is being broken off, and is gone when the
 // watch is.
+//
+// A cancel reaches only the call it was aimed at. Calls are numbered; the watching thread decides
+// to cancel under mutex_ while that call still runs, and the call's end, which takes mutex_ too,
+// waits until a cancel on its way to the client has been delivered: no later call can begin
+// before, so a cancel never lands in a call it was not aimed at. (A cancel raised between two
+// calls does not fail the next one: the engine drops it.)
+//
+// Threads: bound_ is the calling thread's (the one that makes the calls and sets the bound); the
+// rest is guarded by mutex_: the calling thread begins and ends calls, the watching thread
+// cancels, and any thread may break a call off.
 class CallWatch {
   public:
     CallWatch(const ClientApi& api, isc_db_handle* db) : api_(api), db_(db) {}
@@ -53,7 +64,7 @@ class CallWatch {
                 return result;
             }
         } catch (const db::DriverError&) {
-            if (end()) {
+            if (end() != Stage::Running) {
                 throw brokenOff();
             }
             throw;
@@ -65,8 +76,11 @@ class CallWatch {
     void breakOff();
 
   private:
+    // How far breaking the running call off has gone.
+    enum class Stage { Running, Raised, Aborted };
+
     void begin(int seconds);  // 0: no bound
-    bool end();               // whether the call was broken off
+    Stage end();              // waits for a cancel on its way; how far it went
     db::DriverError brokenOff();
     void startThread();
     void watch();
@@ -74,16 +88,22 @@ class CallWatch {
 
     const ClientApi& api_;
     isc_db_handle* db_;
-    int bound_ = 0;
+    int bound_ = 0;  // the calling thread's
+
+    // Guarded by mutex_.
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable changed_;  // the watch's bound, a break-off, or a delivered cancel
     std::thread thread_;
     bool stopping_ = false;
-    bool active_ = false;
+    std::uint64_t call_ = 0;  // the number of the latest call
+    bool active_ = false;     // call_ runs
     std::chrono::steady_clock::time_point deadline_;
-    int stage_ = 0;  // 0: running, 1: cancel raised, 2: aborted
+    Stage stage_ = Stage::Running;
     int seconds_ = 0;
     bool byUser_ = false;
+    // The number of the call whose cancel is on its way to the client (the lock is not held
+    // meanwhile); 0: none.
+    std::uint64_t cancelling_ = 0;
 };
 
 }  // namespace plusitem::firebird

@@ -1,6 +1,9 @@
 #include "plusitem/db/CallThread.h"
 
+#include <cassert>
 #include <utility>
+
+#include "plusitem/db/Error.h"
 
 namespace plusitem::db {
 
@@ -43,6 +46,13 @@ void CallThread::run(const std::function<void()>& work, CallWaiter& waiter) {
 }
 
 void CallThread::start(std::function<void()> work) {
+    // Handing work over while earlier work runs would take that work's finish for this one's:
+    // the earlier finish would return before its own work ran, and the later one never wait.
+    assert(!unfinished_ && "CallThread::start before the earlier work's finish");
+    if (unfinished_) {
+        throw Error(
+            "The connection's thread was handed new work before the earlier work was finished");
+    }
     {
         const std::lock_guard lock(mutex_);
         if (!thread_.joinable()) {
@@ -55,10 +65,19 @@ void CallThread::start(std::function<void()> work) {
         done_ = false;
         failure_ = nullptr;
     }
+    unfinished_ = true;
     posted_.notify_all();
 }
 
 void CallThread::finish(CallWaiter* waiter) {
+    if (!unfinished_) {
+        return;  // nothing was handed over
+    }
+    // However finish ends (the work's failure comes out here), the work was finished.
+    struct Finished {
+        bool& unfinished;
+        ~Finished() { unfinished = false; }
+    } const finished{unfinished_};
     BlockingWaiter blocking;
     CallWaiter& through = waiter != nullptr ? *waiter : blocking;
     {

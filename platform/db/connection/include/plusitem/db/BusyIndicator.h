@@ -9,8 +9,17 @@ namespace plusitem::db {
 // database, off when the outermost operation around that work ends, also when it fails. So an
 // operation shows one busy period however many statements it runs (a window re-read with a
 // look-up per record is one), and one that never reaches the database shows none.
+//
+// Threads: the caller's (the thread that uses the connection). Work it hands over to the
+// connection's thread runs inside the caller's operation: a scope opened there counts for nothing
+// (setCountsHere says where scopes count), so the handlers run, and the members change, on the
+// caller's thread only.
 class BusyIndicator {
   public:
+    // Whether a scope opened on the calling thread counts; unset: everywhere. Set once, before
+    // any scope.
+    void setCountsHere(std::function<bool()> countsHere) { countsHere_ = std::move(countsHere); }
+    bool countsHere() const { return !countsHere_ || countsHere_(); }
     // Called with true when a busy period starts and with false when it ends.
     void setHandler(std::function<void(bool)> handler) { handler_ = std::move(handler); }
     // Called when the outermost operation begins and when it ends, busy or not (the connection's
@@ -23,7 +32,7 @@ class BusyIndicator {
     // Ends the busy period while the user is asked something in the middle of an operation; the
     // next work that reaches the database starts it again.
     void pause() {
-        if (shown_) {
+        if (shown_ && countsHere()) {
             shown_ = false;
             if (handler_) {
                 handler_(false);
@@ -67,15 +76,18 @@ class BusyIndicator {
     std::function<void(bool)> handler_;
     std::function<void()> beginHandler_;
     std::function<void()> endHandler_;
+    std::function<bool()> countsHere_;
     int depth_ = 0;
     bool shown_ = false;
 };
 
-// One operation on an indicator, for the life of the scope; null: none. reachesDatabase says
+// One operation on an indicator, for the life of the scope; null, or a thread where the
+// indicator's scopes do not count: none. reachesDatabase says
 // that the operation reaches the database now, which starts the busy period unless it is on.
 class BusyScope {
   public:
-    BusyScope(BusyIndicator* indicator, bool reachesDatabase) : indicator_(indicator) {
+    BusyScope(BusyIndicator* indicator, bool reachesDatabase)
+        : indicator_(indicator != nullptr && indicator->countsHere() ? indicator : nullptr) {
         if (indicator_ == nullptr) {
             return;
         }

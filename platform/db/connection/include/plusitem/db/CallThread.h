@@ -22,6 +22,11 @@ class CallWaiter {
 // A connection's own thread: runs one piece of work at a time, handed over whole (a connect, a
 // statement with all its rows, a write-through with its transaction), while the caller waits
 // through a CallWaiter. Started with the first piece; ended, and joined, with the object.
+//
+// Threads: the handing side (start, finish, run, idle) is one thread's, the caller's; the work
+// runs on this object's thread. What the work and the caller share goes through mutex_, so that
+// all the caller wrote before start is visible to the work and all the work wrote is visible to
+// the caller once finish returns.
 class CallThread {
   public:
     CallThread() = default;
@@ -37,18 +42,25 @@ class CallThread {
 
     // The same in two halves, so that the caller can do its own work meanwhile: start hands work
     // over and returns at once; finish waits for it (through waiter, or without one by blocking)
-    // and throws what it threw. Every start is followed by one finish before the next start.
+    // and throws what it threw. Every start is followed by one finish before the next start: a
+    // start while earlier work is unfinished (started, and its finish not returned) is refused,
+    // with an assertion in a debug build and an Error otherwise, and hands nothing over.
     void start(std::function<void()> work);
     void finish(CallWaiter* waiter);
     // Whether the last work handed over has ended (finish would not wait).
     bool idle() const { return done_.load(); }
+    // Whether work was started whose finish has not returned yet.
+    bool unfinished() const { return unfinished_; }
 
   private:
     void loop();
 
+    // The caller's: set by start, cleared when finish returns.
+    bool unfinished_ = false;
+
+    // Guarded by mutex_ (done_ is also read without it, by idle and by the waiter).
     std::mutex mutex_;
     std::condition_variable posted_;
-    std::condition_variable ended_;  // for a finish without a waiter
     std::thread thread_;
     std::atomic<std::thread::id> id_{};
     std::function<void()> work_;

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -14,7 +12,9 @@
 #include "plusitem/db/CallThread.h"
 #include "plusitem/db/ConfigLocator.h"
 #include "plusitem/db/Driver.h"
+#include "plusitem/db/LinkStatus.h"
 #include "plusitem/db/Parameters.h"
+#include "plusitem/db/RunningStep.h"
 #include "plusitem/db/Value.h"
 
 namespace plusitem::db {
@@ -48,10 +48,25 @@ class PreparedStatement {
 //
 // With a waiter (setCallWaiter), every call to the driver runs on the connection's own thread
 // while the caller's thread waits through the waiter (a window keeps painting); whole steps are
-// handed over with handOver, so that a statement and all its rows cross once. The connection's
-// objects are used by one thread at a time: the caller waits while its work runs. A call the
-// user breaks off (breakOff) or that the server never answered leaves the connection lost; the
-// next operation outside a transaction connects again, once, with the same parameters.
+// handed over with handOver, so that a statement and all its rows cross once. A call the user
+// breaks off (breakOff) or that the server never answered leaves the connection lost; the next
+// operation outside a transaction connects again, once, with the same parameters.
+//
+// Threads. The connection is the caller's: the thread that made it calls it. A piece of work
+// handed over (handOver, startAhead) runs on the connection's thread, and while it runs the
+// caller touches none of the members below but the guarded ones: it waits (handOver) or leaves
+// the connection alone until it has finished the work (finishAhead; every other use finishes it
+// first). So each member is one of:
+//   - the caller's alone, never touched by the work: waiter_, handOverDepth_, handOvers_, ahead_,
+//     busy_ (a busy period is the caller's operation; work on the connection's thread runs
+//     inside the one of the operation that handed it over);
+//   - lent with the work: the rest (the link, the driver, the state, the transaction count, the
+//     clients, the parameters), used by the work while it runs and by the caller otherwise;
+//     CallThread's hand-over orders the two;
+//   - guarded by a lock of its own: steps_ (the running step and the break-off aimed at it, and
+//     the link a break-off reaches: the waiting thread breaks off while the work runs) and
+//     status_ (whether the link is lost, by which failure, the last error's text: written by
+//     whichever thread's call failed, read by the caller's at any time).
 class SqlConnection {
   public:
     enum class State { Closed, Connecting, Open, Executing, Disconnecting };
@@ -110,7 +125,8 @@ class SqlConnection {
     void setCallWaiter(CallWaiter* waiter) { waiter_ = waiter; }
     // Runs work, a step of calls on this connection, on the connection's thread as one piece (or
     // at once, on the connection's thread or without a waiter), inside a busy period; returns what
-    // work returns and throws what it throws. A broken-off operation fails here at once.
+    // work returns and throws what it throws. Work started ahead is finished first. A step that
+    // was broken off, or an operation whose link was lost, fails here at once.
     template <typename Work>
     auto handOver(Work&& work) -> std::invoke_result_t<Work&> {
         using Result = std::invoke_result_t<Work&>;
@@ -125,8 +141,10 @@ class SqlConnection {
     // The first connect and load while the caller builds its window: work, a step of calls, runs
     // on the connection's thread from startAhead on, and nothing else may use the connection until
     // finishAhead has returned; finishAhead waits for it (through waiter, or blocking without one)
-    // and throws what work threw. abandonAhead breaks a started one off and waits for its end,
-    // quietly (for a caller that will not use it: its window could not be made).
+    // and throws what work threw. The work stays started ahead until its finishAhead returns; a
+    // second startAhead, and every other use of the connection, finishes it first (through the
+    // connection's waiter). abandonAhead breaks a started one off and waits for its end, quietly
+    // (for a caller that will not use it: its window could not be made).
     void startAhead(std::function<void()> work);
     void finishAhead(CallWaiter* waiter);
     void abandonAhead();
@@ -140,12 +158,13 @@ class SqlConnection {
     // Links made so far: what was set up on a link (an event alert) has to be set up again when
     // the count grows.
     std::uint64_t links() const { return links_; }
-    // Breaks off the call that runs now, from the waiting thread (the user's "break off"): it
-    // fails as cancelled, and so does every later call of the same operation.
+    // Breaks off the step that runs now and its call, from the waiting thread (the user's "break
+    // off"): the call fails as cancelled, and so does every later call of the same operation. A
+    // break-off that comes once the step has ended does nothing: the next step runs as usual.
     void breakOff();
     // Whether the link to the database was lost (broken off, timed out, gone); the next operation
-    // connects again.
-    bool lost() const { return lost_; }
+    // connects again. Any thread.
+    bool lost() const { return status_.lost(); }
 
     void addClient(ConnectionClient* client);
     void removeClient(ConnectionClient* client);
@@ -156,9 +175,13 @@ class SqlConnection {
   private:
     friend class PreparedStatement;
     void runHandedOver(const std::function<void()>& work);
+    void runStep(const std::function<void()>& work);
+    void settleAhead();
     void settleLostLink();
     void dropLostLink();
     void failIfLost();
+    void setLink(std::unique_ptr<DriverConnection> link);
+    std::unique_ptr<DriverConnection> takeLink();
     void connect();
     void attach(const std::string& library, const std::string& vendorLib,
                 const std::string& entryName, const std::string& database, int lockWait,
@@ -166,34 +189,38 @@ class SqlConnection {
     void readParameters();
     std::string driverName() const;
 
+    // Set once, at construction.
     std::string name_;
     std::string connectionName_;
     ConfigLocator locator_;
     std::string connectionFile_;
+
+    // The caller's alone.
+    CallWaiter* waiter_ = nullptr;
+    int handOverDepth_ = 0;  // operations handed over and not yet back (or being finished)
+    std::uint64_t handOvers_ = 0;
+    bool ahead_ = false;  // work started ahead whose finishAhead has not returned
+    BusyIndicator busy_;
+
+    // Lent with the work (trace_ is set before the first call and only read after).
+    TraceHandler trace_;
     bool paramsRead_ = false;
     Parameters params_;
     State state_ = State::Closed;
-    BusyIndicator busy_;
-    TraceHandler trace_;
     std::unique_ptr<Driver> driver_;
-    std::unique_ptr<DriverConnection> link_;
+    std::unique_ptr<DriverConnection> link_;  // changed only through setLink and takeLink
     std::string quote_;
     bool supportsTransactions_ = true;
     bool supportsMultipleTransactions_ = false;
     int transactionCount_ = 0;
-    std::string previousError_;
     std::vector<ConnectionClient*> clients_;
-    CallWaiter* waiter_ = nullptr;
-    int handOverDepth_ = 0;
-    bool ahead_ = false;
-    std::uint64_t handOvers_ = 0;
-    std::uint64_t links_ = 0;  // written where connect runs, read by the caller between operations
-    void settleAhead();
-    std::atomic<bool> broken_ = false;
-    bool lost_ = false;
-    std::optional<DriverError> lostError_;
-    std::mutex linkMutex_;  // link_ is changed on the connection's thread, broken off on another
-    CallThread thread_;     // last: ended before anything its work may use goes
+    std::uint64_t links_ = 0;  // links made: counted where connect runs
+
+    // Guarded by locks of their own.
+    RunningStep steps_;
+    LinkStatus status_;
+
+    CallThread thread_;  // last: ended before anything its work may use goes
 };
 
 }  // namespace plusitem::db
