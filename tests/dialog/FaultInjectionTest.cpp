@@ -6,7 +6,9 @@
 // step records the item the cursor stands on.
 
 #include <QtTest>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "DialogTestSupport.h"
 #include "TestSupport.h"
@@ -275,6 +277,45 @@ class FaultInjectionTest : public QObject {
         }
         QVERIFY2(runs > 0, "the operation made no database call");
         qInfo("%d runs, each with one call failing", runs);
+    }
+
+    // An operation that must first wait for a reading in the background (a check for other
+    // tills' changes, held at its first row) waits like any of its own calls: the busy period
+    // starts, and the waiting box counts once it has waited a second. The reading then ends and
+    // the operation does its work.
+    void anOperationWaitingForABackgroundReadingShowsTheWait() {
+        seed(*monitor_);
+        faults_.reset();
+        BoxCatcher boxes;
+        std::unique_ptr<TFormPlusItem> form = TFormPlusItem::create(config_->locator());
+        TFormPlusItem* f = form.get();
+        bool refreshed = false;
+        plusitem::test::whenNotWaiting(f, f->databaseWait(), [&, f] {
+            auto& live = f->data().liveView();
+            while (live.reading()) {
+                QTest::qWait(5);
+            }
+            faults_.hold("fetch", 1);
+            live.markDue();
+            live.checkIfDue();
+            faults_.awaitHeld();
+            // Let go once the user has looked at the wait for a while: 1.5 s from now.
+            std::thread releaser([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                faults_.release();
+            });
+            refreshed = plusitem::ui::guarded([&] { f->data().CDS_PlusItem.Refresh(); });
+            releaser.join();
+            f->Close();
+        });
+        {
+            const DropUnsavedOnClose dropUnsaved;
+            form->showModal();
+        }
+        form.reset();
+        QVERIFY2(boxes.waitedSeconds >= 1, "the waiting box never came");
+        QVERIFY(refreshed);
+        QVERIFY2(boxes.errors.isEmpty(), qPrintable(boxes.errors.join(" | ")));
     }
 
   private:

@@ -1,6 +1,8 @@
 // The connection's threading: work handed over to its thread as whole steps, work started
 // ahead, the user's break-off, and what a lost link does to the operations that follow.
 
+#include <optional>
+
 #include "plusitem/db/Error.h"
 #include "plusitem/db/SqlConnection.h"
 
@@ -91,9 +93,17 @@ void SqlConnection::finishAhead(CallWaiter* waiter) {
 
 // Work started ahead ends before anything else uses the connection.
 void SqlConnection::settleAhead() {
-    if (!thread_.current() && ahead_) {
-        finishAhead(waiter_);
+    if (thread_.current() || !ahead_) {
+        return;
     }
+    // A wait for work still running (a reading in the background, a reconnect) is the
+    // operation's, like any of its calls: the busy period starts (the wait cursor, the waiting box
+    // after a second), and the user's break-off reaches the work's call.
+    std::optional<BusyScope> busy;
+    if (!thread_.idle()) {
+        busy.emplace(&busy_, true);
+    }
+    finishAhead(waiter_);
 }
 
 void SqlConnection::abandonAhead() {
