@@ -19,16 +19,18 @@ step_done() {
   step_start=$SECONDS
 }
 
-# A build in the background, at the lowest priority, in a process group of its own: started with
-# its name and log, waited for with its name; its failure fails the run with its log's end. A run
-# that ends early ends the builds still running.
+# Work in the background, below the tests' priority (NICE 10 for the builds the tests wait for
+# next, 19 for the fuzz targets, which take what is left), in a process group of its own: started
+# with its name, log and priority, waited for with its name; its failure fails the run with its
+# log's end. A run that ends early ends the work still running.
 declare -A background_pids
 background_build() {
-  local name=$1 log=$2
-  shift 2
+  local name=$1 log=$2 priority=$3
+  shift 3
   mkdir -p "$(dirname "$log")"
-  setsid bash -c 'started=$SECONDS; nice -n 19 "${@:3}" >"$2" 2>&1 || exit
-    echo "== step done: $1, in the background ($((SECONDS - started)) s)"' _ "$name" "$log" "$@" &
+  setsid bash -c 'started=$SECONDS; nice -n "$3" "${@:4}" >"$2" 2>&1 || exit
+    echo "== step done: $1, in the background ($((SECONDS - started)) s)"' \
+    _ "$name" "$log" "$priority" "$@" &
   background_pids[$name]=$!
 }
 wait_for_build() {
@@ -68,9 +70,14 @@ step_done "main build"
 # that lacks an include of its own fails. Our own code builds without a warning: here, where
 # every file of ours is compiled anyway, a new one fails the run.
 asan_log="$asan_build/build.log"
-background_build "sanitizer build" "$asan_log" env PLUSITEM_BUILD_DIR="$asan_build" \
+background_build "sanitizer build" "$asan_log" 10 env PLUSITEM_BUILD_DIR="$asan_build" \
   bash "$root/scripts/build.sh" -DPLUSITEM_ASAN=ON -DPLUSITEM_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+# The fuzz targets: built, then each run for its 20 seconds over its seeds, two at a time.
+fuzz_build=${PLUSITEM_FUZZ_BUILD_DIR:-$root/build-fuzz}
+fuzz_log="$fuzz_build/build.log"
+background_build "fuzz build and runs" "$fuzz_log" 19 bash "$root/scripts/fuzz-runs.sh" \
+  "$fuzz_build/logs"
 
 bash "$root/scripts/firebird-server.sh" start "$pidfile"
 # Tests that need a real X11 display (ctest label "display": the window tests on xcb, with input
@@ -88,13 +95,11 @@ mkdir -p "$build/tests/fblock" "$build/tests/tmp"
 step_done "ctest, main build"
 wait_for_build "sanitizer build" "$asan_log"
 
-# The thread sanitizer's build and then the fuzz targets', while the sanitizer build's tests run.
+# The thread sanitizer's build, while the sanitizer build's tests run: every test whose code runs
+# on a second thread, built as a unity build of those targets only.
 tsan_build=${PLUSITEM_TSAN_BUILD_DIR:-$root/build-tsan}
-fuzz_build=${PLUSITEM_FUZZ_BUILD_DIR:-$root/build-fuzz}
 tsan_log="$tsan_build/build.log"
-fuzz_log="$fuzz_build/build.log"
-# Every test whose code runs on a second thread, built as a unity build of those targets only.
-background_build "thread sanitizer build" "$tsan_log" env PLUSITEM_BUILD_DIR="$tsan_build" \
+background_build "thread sanitizer build" "$tsan_log" 10 env PLUSITEM_BUILD_DIR="$tsan_build" \
   PLUSITEM_BUILD_TARGETS="tsan_probe db_tests data_tests dialog_tests xcb_tests plusitem_firebird" \
   bash "$root/scripts/build.sh" -DPLUSITEM_TSAN=ON -DPLUSITEM_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
@@ -178,7 +183,6 @@ if ((status != 0)); then exit "$status"; fi
 step_done "ctest, sanitizer build"
 
 wait_for_build "thread sanitizer build" "$tsan_log"
-background_build "fuzz build" "$fuzz_log" bash "$root/scripts/fuzz.sh" --build-only
 
 # Every test whose code runs on a second thread, under ThreadSanitizer: the connection's own
 # tests with the server frozen (break-off, reconnect, a lost transaction); the live view, the
@@ -200,27 +204,5 @@ mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
 )
 step_done "ctest, thread sanitizer build"
 
-# Each fuzz target for a short while over its seeds; any finding fails the run. The targets are
-# built first (above), then run two at a time (one per core), each for its full 20 seconds.
-wait_for_build "fuzz build" "$fuzz_log"
-fuzz_logs=$fuzz_build/logs
-mkdir -p "$fuzz_logs"
-fuzz_pair() {
-  local pids=() target failed=0
-  for target in "$@"; do
-    PLUSITEM_FUZZ_BUILT=1 bash "$root/scripts/fuzz.sh" "$target" 20 >"$fuzz_logs/$target.log" 2>&1 &
-    pids+=($!)
-  done
-  for i in "${!pids[@]}"; do
-    if ! wait "${pids[$i]}"; then
-      target=${*:$((i + 1)):1}
-      tail -n 60 "$fuzz_logs/$target.log" >&2
-      echo "fuzz target $target failed; its input is in build-fuzz/fuzz/artifacts" >&2
-      failed=1
-    fi
-  done
-  return "$failed"
-}
-fuzz_pair config cp950
-fuzz_pair number rows
-step_done "fuzz runs"
+# Any finding of the fuzz targets fails the run; its input is in build-fuzz/fuzz/artifacts.
+wait_for_build "fuzz build and runs" "$fuzz_log"
