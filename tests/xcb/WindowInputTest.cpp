@@ -102,6 +102,40 @@ class BoxKey {
     QTimer timer_;
 };
 
+// Breaks the waiting box off through the X server once it is up and active (a click on "中斷",
+// or Esc), and closes each message box that follows, keeping its text. Runs from start() to
+// stop().
+class WaitingBoxBreaker {
+  public:
+    WaitingBoxBreaker(XInput& x, bool byClick) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &x, byClick] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* waiting = qobject_cast<WaitingBox*>(modal);
+                waiting != nullptr && waiting->isActiveWindow() && !brokenOff) {
+                brokenOff = true;
+                if (byClick) {
+                    x.click(waiting->okButton());
+                } else {
+                    x.key(XK_Escape);
+                }
+            } else if (isBox(modal) && qobject_cast<WaitingBox*>(modal) == nullptr &&
+                       modal->isVisible()) {
+                messages << boxText(modal);
+                modal->close();
+            }
+        });
+    }
+    void start() { timer_.start(); }
+    void stop() { timer_.stop(); }
+
+    bool brokenOff = false;
+    QStringList messages;
+
+  private:
+    QTimer timer_;
+};
+
 }  // namespace
 
 class WindowInputTest : public QObject {
@@ -205,26 +239,7 @@ class WindowInputTest : public QObject {
         RunningDialog d("xcbwaitesc", "Lock Timeout=20\n");
         plusitem::test::DirectLink holder(d.db().path());
         holder.hold("update PLUS_ITEM set ITEM_NAME = 'h' where ITEM_ID = 'A1'");
-        bool escSent = false;
-        QStringList messages;
-        QTimer answer;
-        answer.setInterval(20);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* waiting = qobject_cast<WaitingBox*>(modal);
-                waiting != nullptr && waiting->isActiveWindow() && !escSent) {
-                escSent = true;
-                if (byClick) {
-                    x_->click(waiting->okButton());
-                } else {
-                    x_->key(XK_Escape);
-                }
-            } else if (isBox(modal) && qobject_cast<WaitingBox*>(modal) == nullptr &&
-                       modal->isVisible()) {
-                messages << boxText(modal);
-                modal->close();
-            }
-        });
+        WaitingBoxBreaker answer(*x_, byClick);
         double seconds = -1;
         int pending = -1;
         const bool ran = d.run([&](TFormPlusItem& f) {
@@ -241,9 +256,9 @@ class WindowInputTest : public QObject {
             pending = cds.changeCount();
         });
         QVERIFY(ran);
-        QVERIFY(escSent);
+        QVERIFY(answer.brokenOff);
         QVERIFY2(seconds < 5, qPrintable(QString::number(seconds)));
-        QCOMPARE(messages,
+        QCOMPARE(answer.messages,
                  QStringList{QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。.")});
         QCOMPARE(pending, 1);
     }
@@ -255,22 +270,7 @@ class WindowInputTest : public QObject {
     void undoWaitsForAPostBrokenOff() {
         RunningDialog d("xcbundowait", "Lock Timeout=20\n");
         plusitem::test::DirectLink holder(d.db().path());
-        bool escSent = false;
-        QStringList messages;
-        QTimer answer;
-        answer.setInterval(20);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* waiting = qobject_cast<WaitingBox*>(modal);
-                waiting != nullptr && waiting->isActiveWindow() && !escSent) {
-                escSent = true;
-                x_->click(waiting->okButton());
-            } else if (isBox(modal) && qobject_cast<WaitingBox*>(modal) == nullptr &&
-                       modal->isVisible()) {
-                messages << boxText(modal);
-                modal->close();
-            }
-        });
+        WaitingBoxBreaker answer(*x_, true);
         QStringList statuses;
         int pending = -1;
         const bool ran = d.run([&](TFormPlusItem& f) {
@@ -300,8 +300,8 @@ class WindowInputTest : public QObject {
             QCOMPARE(cds.changeCount(), 1);
         });
         QVERIFY(ran);
-        QVERIFY(escSent);
-        QCOMPARE(messages,
+        QVERIFY(answer.brokenOff);
+        QCOMPARE(answer.messages,
                  QStringList{QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。.")});
         QCOMPARE(pending, 1);
         // Nothing taken back: nothing to do again either.

@@ -1,6 +1,7 @@
 #include "plusitem/ui/DatabaseWait.h"
 
 #include <xcb/xcb.h>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -18,9 +19,6 @@ namespace {
 
 constexpr auto kBoxAfter = std::chrono::seconds(1);
 constexpr int kTickMs = 100;
-
-// The connection's thread says that the work is done.
-constexpr QEvent::Type kWake = QEvent::Type(QEvent::User + 0x24);
 
 bool isInput(QEvent::Type type) {
     switch (type) {
@@ -57,7 +55,8 @@ bool isInput(QEvent::Type type) {
 
 }  // namespace
 
-DatabaseWait::DatabaseWait(QWidget& over) : over_(over) {}
+DatabaseWait::DatabaseWait(QWidget& over)
+    : over_(over), dispatcher_(QAbstractEventDispatcher::instance(over.thread())) {}
 
 DatabaseWait::~DatabaseWait() = default;
 
@@ -103,15 +102,11 @@ void DatabaseWait::wait(const std::atomic<bool>& done) {
 }
 
 void DatabaseWait::wake() {
-    // Called on the connection's thread: a posted event wakes the waiting loop.
-    QCoreApplication::postEvent(this, new QEvent(kWake));
-}
-
-bool DatabaseWait::event(QEvent* event) {
-    if (event->type() == kWake) {
-        return true;  // the loop looks at its done flag next
+    // Called on the connection's thread: the waiting loop wakes and looks at its done flag.
+    // Nothing but the wake-up crosses (no event object made here and read there).
+    if (dispatcher_ != nullptr) {
+        dispatcher_->wakeUp();
     }
-    return QObject::event(event);
 }
 
 WaitingBox* DatabaseWait::shownBox() const {

@@ -11,6 +11,7 @@
 
 #include "plusitem/db/CallThread.h"
 
+class QAbstractEventDispatcher;
 class QWidget;
 
 namespace plusitem::ui {
@@ -50,7 +51,6 @@ class DatabaseWait : public QObject, public db::CallWaiter, public QAbstractNati
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -59,6 +59,8 @@ class DatabaseWait : public QObject, public db::CallWaiter, public QAbstractNati
     bool ownTimer(QObject* object) const;
 
     QWidget& over_;
+    // The dialog's thread's event dispatcher, set once: the connection's thread wakes it.
+    QAbstractEventDispatcher* const dispatcher_;
     std::function<void()> breakOff_;
     std::unique_ptr<WaitingBox> box_;
     std::chrono::steady_clock::time_point since_;
