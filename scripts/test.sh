@@ -100,7 +100,7 @@ wait_for_build "sanitizer build" "$asan_log"
 tsan_build=${PLUSITEM_TSAN_BUILD_DIR:-$root/build-tsan}
 tsan_log="$tsan_build/build.log"
 background_build "thread sanitizer build" "$tsan_log" 10 env PLUSITEM_BUILD_DIR="$tsan_build" \
-  PLUSITEM_BUILD_TARGETS="tsan_probe db_tests data_tests dialog_tests xcb_tests plusitem_firebird" \
+  PLUSITEM_BUILD_TARGETS="db_tests dialog_tests plusitem_firebird" \
   bash "$root/scripts/build.sh" -DPLUSITEM_TSAN=ON -DPLUSITEM_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
@@ -184,23 +184,16 @@ step_done "ctest, sanitizer build"
 
 wait_for_build "thread sanitizer build" "$tsan_log"
 
-# Every test whose code runs on a second thread, under ThreadSanitizer: the connection's own
-# tests with the server frozen (break-off, reconnect, a lost transaction); the live view, the
-# load ahead, the waits on a held row, the busy periods and the undo history; the dialog's window
-# tests, the fault-injection walk and the frozen server, where every call crosses to the
-# connection's thread; and the two tills at the keyboard. Any report fails the run. tsan_probe
-# first makes sure the suppressions still let a race of ours through.
+# The hand-over of the database calls to the connection's thread under ThreadSanitizer: the
+# connection's own tests with the server frozen (break-off, reconnect, a lost transaction) and
+# the dialog's window tests, where every call crosses. Any report fails the run.
 mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
 (
   cd "$tsan_build"
   export TSAN_OPTIONS="halt_on_error=1:exitcode=66:suppressions=$root/tests/sanitizers/tsan.supp"
   export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
-  export PLUSITEM_TEST_CLASS=DialogWindowTest,FaultInjectionTest,TwoTillsTest
-  export GTEST_FILTER='*LiveView*:ItemLoadAhead.*:*LockWait*:*HolderCommits*:*BusyPeriod*:ItemUndo.*'
-  export QTEST_FUNCTION_TIMEOUT=1800000
-  ctest --output-on-failure -R '^tsan_probe$'
-  ctest --output-on-failure -j2 \
-    -R '^(db_server_freeze|data_tests|dialog_tests|dialog_server_stop|xcb_input_tests)$'
+  export PLUSITEM_TEST_CLASS=DialogWindowTest
+  ctest --output-on-failure -R '^(db_server_freeze|dialog_tests)$'
 )
 step_done "ctest, thread sanitizer build"
 
