@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, starts the Firebird server and the X server
 # (Xvfb) the tests need, runs every test with ctest, runs every test once more in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, runs every test whose code uses a second thread
-# once more in a build with ThreadSanitizer, runs each fuzz target briefly, and stops what it
-# started. Each build after the first runs in the background at the lowest priority while the
-# tests of the build before it run: the tests mostly wait (on the database, the X server, their
-# own time bounds), and the compiler takes what they leave.
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs the tests of the calls handed to the
+# connection's thread once more in a build with ThreadSanitizer, runs each fuzz target briefly,
+# and stops what it started. Each build after the first runs in the background below the tests'
+# priority while the tests of the build before it run: the tests mostly wait (on the database,
+# the X server, their own time bounds), and the compiler takes what they leave.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLUSITEM_BUILD_DIR:-$root/build}
@@ -95,8 +95,8 @@ mkdir -p "$build/tests/fblock" "$build/tests/tmp"
 step_done "ctest, main build"
 wait_for_build "sanitizer build" "$asan_log"
 
-# The thread sanitizer's build, while the sanitizer build's tests run: every test whose code runs
-# on a second thread, built as a unity build of those targets only.
+# The thread sanitizer's build, while the sanitizer build's tests run: a unity build of the
+# targets its tests need only.
 tsan_build=${PLUSITEM_TSAN_BUILD_DIR:-$root/build-tsan}
 tsan_log="$tsan_build/build.log"
 background_build "thread sanitizer build" "$tsan_log" 10 env PLUSITEM_BUILD_DIR="$tsan_build" \
