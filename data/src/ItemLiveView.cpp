@@ -1,6 +1,7 @@
 #include "plusitem/data/ItemLiveView.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace plusitem::data {
 
@@ -8,6 +9,9 @@ namespace {
 
 // Rows read again in one statement, the keys as parameters (a short batch repeats its last key).
 constexpr std::size_t kRowsPerRead = 50;
+
+// Between two attempts in the background to connect again: a server coming back is seen within it.
+constexpr std::chrono::milliseconds kConnectAgainPause{1000};
 
 std::string rowSql() {
     std::string sql = "select * from PLUS_ITEM where ITEM_ID in (?";
@@ -104,11 +108,18 @@ bool ItemLiveView::checkIfDue(bool force) {
         takeIn();
         return true;
     }
-    if (!force && !*due_ && connection_.links() == listenedOn_) {
+    // A link that is gone hears no alert: it is made again in the background, so that other
+    // tills' changes keep coming after a break-off, a time-out or a server's restart with no key
+    // pressed (the user's next operation would otherwise be the first to connect).
+    const bool linkGone = !connection_.connected() || connection_.lost();
+    if (!force && !*due_ && !linkGone && connection_.links() == listenedOn_) {
         return true;
     }
-    if (!items_.active() || connection_.busyIndicator().operating() || !connection_.connected() ||
-        connection_.lost()) {
+    if (!items_.active() || connection_.busyIndicator().operating()) {
+        return false;
+    }
+    if (linkGone &&
+        (!known_ || connection_.inTransaction() || Clock::now() < nextConnectAttempt_)) {
         return false;
     }
     *due_ = false;
@@ -116,15 +127,19 @@ bool ItemLiveView::checkIfDue(bool force) {
         return true;
     }
     reading_ = true;
+    connectingAgain_ = linkGone;
     handOversAtStart_ = connection_.handOvers();
     generationAtStart_ = generation_;
     found_ = Found();
-    connection_.startAhead([this] { readChanges(); });
+    connection_.startAhead([this, linkGone] { readChanges(linkGone); });
     return false;
 }
 
-void ItemLiveView::readChanges() {
+void ItemLiveView::readChanges(bool connectFirst) {
     try {
+        if (connectFirst) {
+            connection_.connectAgain();
+        }
         // Listening again first: a commit while this reading runs makes it due once more.
         listen();
         Versions now = currentVersions();
@@ -160,6 +175,10 @@ void ItemLiveView::takeIn() {
     reading_ = false;
     Found found = std::move(found_);
     found_ = Found();
+    // A link that could not be made again is tried again a while later, not at every check.
+    nextConnectAttempt_ =
+        connectingAgain_ && !found.ok ? Clock::now() + kConnectAgainPause : Clock::time_point();
+    connectingAgain_ = false;
     if (!found.ok) {
         return;
     }

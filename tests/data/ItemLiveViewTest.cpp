@@ -307,5 +307,64 @@ TEST(LiveViewRefresh, ARefreshThatFailsLeavesTheViewWithItsRows) {
     EXPECT_EQ(items.recordSet(), "A ay; B theirs; D dee");
 }
 
+// After the link is lost (a network failure, or the user's break-off) the view connects again by
+// itself, with no operation of the user's: the other till's commits made meanwhile come in. A
+// failed attempt is tried again a while later, not at every check.
+TEST(LiveViewReconnect, ALostLinkIsMadeAgainWithoutTheUser) {
+    struct Case {
+        const char* how;
+        bool breakOff;
+        bool firstAttemptFails;
+    };
+    for (const Case& c : {Case{"network failure", false, false}, Case{"break-off", true, false},
+                          Case{"network failure, server still away", false, true}}) {
+        SCOPED_TRACE(c.how);
+        LiveItems items(std::string("livereconnect") + (c.breakOff ? "b" : "n") +
+                            (c.firstAttemptFails ? "f" : ""),
+                        false, RowsABC);
+        items.alerted(std::chrono::milliseconds(300));
+        plusitem::test::FaultInjection fault;
+        items->SQLConnection1.close();
+        plusitem::test::FaultInjection::useIn(items.embeddedConfig());
+        items->SQLConnection1.open();
+        items.live().listen();
+        fault.reset();
+        if (c.breakOff) {
+            // The user breaks a Refresh off while one of its fetches runs.
+            fault.hold("fetch", 1);
+            std::thread user(
+                [&] { plusitem::test::errorOf([&] { items->CDS_PlusItem.Refresh(); }); });
+            fault.awaitHeld();
+            items->SQLConnection1.breakOff();
+            fault.release();
+            user.join();
+        } else {
+            fault.arm("fetch", 1);
+            plusitem::test::errorOf([&] { items->CDS_PlusItem.Refresh(); });
+        }
+        ASSERT_TRUE(items->SQLConnection1.lost());
+        items.other().exec("update PLUS_ITEM set ITEM_NAME = 'meanwhile' where ITEM_ID = 'B'");
+        if (c.firstAttemptFails) {
+            fault.reset();
+            fault.arm("connect", 1);
+            items.check(false);
+            EXPECT_EQ(fault.fired(), 1);
+            items.check(false);  // too soon after the failed attempt: no new one
+            EXPECT_EQ(fault.calls("connect"), 1);
+        }
+        // What the dialog's timer does between operations, with no key pressed.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (items.recordSet() != "A ay; B meanwhile; D dee" &&
+               std::chrono::steady_clock::now() < until) {
+            items.check(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(items.recordSet(), "A ay; B meanwhile; D dee");
+        EXPECT_FALSE(items->SQLConnection1.lost());
+        // (The fault driver has no alerts: the window tests through the server show the alert
+        // on the new link.)
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, LiveView, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "server" : "embedded"; });

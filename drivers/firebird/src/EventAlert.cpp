@@ -65,12 +65,16 @@ void EventAlert::take(ISC_USHORT length, const ISC_UCHAR* updated) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         queued_ = false;
-        // No block: the wait was cancelled or its attachment went.
-        if (updated == nullptr || length == 0 || gone_) {
+        if (gone_) {
             return;
         }
-        // The count as delivered: the next wait comes back once it grows again.
-        std::memcpy(block_.data(), updated, std::min<std::size_t>(length, block_.size()));
+        // No block: the link the client waits on went (the server ended, the network or the
+        // connection was reset). Nothing comes on this attachment any more, so the owner hears of
+        // it as of a commit: its check then meets the dead link and connects again.
+        if (updated != nullptr && length != 0) {
+            // The count as delivered: the next wait comes back once it grows again.
+            std::memcpy(block_.data(), updated, std::min<std::size_t>(length, block_.size()));
+        }
         onPosted = onPosted_;
         if (!onPosted) {
             return;

@@ -17,7 +17,9 @@ namespace plusitem::firebird {
 // the poster's commit). Firebird's waits are one-shot: arm() queues a wait unless one is queued;
 // when the event's count has grown since the last delivery the client library calls back, on its
 // own thread, and onPosted runs there (it must only hand over). The first wait on an attachment
-// may come back at once with the count so far; that is a delivery like any other.
+// may come back at once with the count so far; that is a delivery like any other. So is the end of
+// the link the client waits on (the client calls back with no block): nothing would come any
+// more, and the owner has to find out why.
 //
 // Lives as long as its attachment may call back: until the attachment is detached.
 class EventAlert {

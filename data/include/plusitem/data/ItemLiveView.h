@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,7 +25,10 @@ namespace plusitem::data {
 //
 // A check runs when the database's event alert PLUS_ITEM_CHANGED says another commit touched the
 // table (sql/live-updates.sql adds the trigger that posts it), when the dialog's window becomes
-// active again and on Refresh; without the trigger the other two still work.
+// active again and on Refresh; without the trigger the other two still work. When the link is
+// gone (broken off, timed out, lost), a check connects again first, in the background, and then
+// reads every version: what others committed meanwhile comes in, and the alert is asked for on
+// the new link; a failed attempt is tried again a second later.
 //
 // The reading runs in the background on the connection's thread, so that the user's typing is
 // never held up; it is taken in once done (checkIfDue again). If the user used the connection
@@ -85,7 +89,8 @@ class ItemLiveView {
     };
     Versions currentVersions();
     std::vector<std::vector<db::Value>> readRows(const std::vector<std::string>& keys);
-    void readChanges();  // on the connection's thread
+    using Clock = std::chrono::steady_clock;
+    void readChanges(bool connectFirst);  // on the connection's thread
     void takeIn();
 
     db::SqlConnection& connection_;
@@ -106,6 +111,8 @@ class ItemLiveView {
     // there was none is unknown too, so a check is due.
     std::uint64_t listenedOn_ = 0;
     bool reading_ = false;
+    bool connectingAgain_ = false;          // the reading running now connects again first
+    Clock::time_point nextConnectAttempt_;  // after a failed attempt to connect again
     std::uint64_t handOversAtStart_ = 0;
     std::uint64_t generation_ = 0;  // grows with each reading of every version
     std::uint64_t generationAtStart_ = 0;

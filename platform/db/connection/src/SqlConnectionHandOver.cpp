@@ -135,6 +135,18 @@ void SqlConnection::settleLostLink() {
     runStep([this] { dropLostLink(); });
 }
 
+void SqlConnection::connectAgain() {
+    if (transactionCount_ != 0) {
+        throw Error(name_ + ": the connection is in a transaction");
+    }
+    if (status_.lost()) {
+        dropLostLink();
+    }
+    if (state_ == State::Closed) {
+        connect();
+    }
+}
+
 void SqlConnection::failIfLost() {
     // Within the operation that lost the link every further call fails as the first did.
     if (steps_.brokenOff()) {

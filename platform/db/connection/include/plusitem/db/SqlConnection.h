@@ -158,6 +158,11 @@ class SqlConnection {
     // Links made so far: what was set up on a link (an event alert) has to be set up again when
     // the count grows.
     std::uint64_t links() const { return links_; }
+    // For work started ahead (a reading in the background): a link that was lost goes and a new
+    // one is made with the parameters already read, as the next operation would do, so that
+    // what was set up on the old link can be set up again before the user comes back. Outside a
+    // transaction only; throws what connecting throws.
+    void connectAgain();
     // Breaks off the step that runs now and its call, from the waiting thread (the user's "break
     // off"): the call fails as cancelled, and so does every later call of the same operation. A
     // break-off that comes once the step has ended does nothing: the next step runs as usual.
