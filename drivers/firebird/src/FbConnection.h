@@ -20,7 +20,7 @@ class FbConnection : public db::DriverConnection {
         session_->attach(database, user, password, options);
     }
     void disconnect() override { session_->detach(); }
-    void breakOff() override { session_->watch().breakOff(); }
+    void breakOff() override { session_->breakOff(); }
 
     void beginTransaction(db::Isolation isolation) override {
         session_->watch().run(0, [&] { session_->begin(isolation); });

@@ -95,36 +95,46 @@ void Session::attach(const std::string& database, const std::string& user,
         dpb.addInt(isc_dpb_connect_timeout, connect);
     }
 
-    ISC_STATUS_ARRAY status;
-    const auto start = std::chrono::steady_clock::now();
-    // An embedded attach opens the database file twice and locks it the second time. A process
-    // that forks in between (a thread of the host's, or the toolkit's session bus starting its
-    // helper) hands the child the first open file, and its lock, until the child execs or ends:
-    // the lock then fails as if another engine held the file. Tried again a few times within a
-    // second, it succeeds once the child is gone; a file another engine really holds still fails.
-    for (std::size_t tried = 0;; ++tried) {
-        {
-            const SignalDispositions hostsOwn;
-            api_->isc_attach_database(status, 0, database.c_str(), &db_,
-                                      static_cast<short>(dpb.bytes().size()), dpb.bytes().data());
+    // Made on a thread of its own, which the user's break-off lets go (see AttachAttempt): it
+    // owns copies of all it uses.
+    db_ = attempt_.run([api = api_, database, block = dpb.bytes(), connect]() mutable {
+        struct Wiped {
+            std::string& bytes;
+            ~Wiped() { std::fill(bytes.begin(), bytes.end(), '\0'); }  // holds the password
+        } const wiped{block};
+        ISC_STATUS_ARRAY status;
+        isc_db_handle db = 0;
+        const auto start = std::chrono::steady_clock::now();
+        // An embedded attach opens the database file twice and locks it the second time. A
+        // process that forks in between (a thread of the host's, or the toolkit's session bus
+        // starting its helper) hands the child the first open file, and its lock, until the
+        // child execs or ends: the lock then fails as if another engine held the file. Tried
+        // again a few times within a second, it succeeds once the child is gone; a file another
+        // engine really holds still fails.
+        for (std::size_t tried = 0;; ++tried) {
+            {
+                const SignalDispositions hostsOwn;
+                api->isc_attach_database(status, 0, database.c_str(), &db,
+                                         static_cast<short>(block.size()), block.data());
+            }
+            if (!ErrorMapping::failed(status) || !ErrorMapping::holds(status, isc_already_opened) ||
+                tried == kBusyFilePauses.size()) {
+                break;
+            }
+            db = 0;
+            std::this_thread::sleep_for(kBusyFilePauses[tried]);
         }
-        if (!ErrorMapping::failed(status) || !ErrorMapping::holds(status, isc_already_opened) ||
-            tried == kBusyFilePauses.size()) {
-            break;
+        if (ErrorMapping::failed(status)) {
+            // The client's own time-out reads as a refusal of the server's; the user is told
+            // that the server did not answer in time.
+            if (connect > 0 && !ErrorMapping::holds(status, isc_already_opened) &&
+                std::chrono::steady_clock::now() - start >= std::chrono::seconds(connect)) {
+                throw db::DriverError(db::driver_code::TimedOut, std::to_string(connect));
+            }
+            throw ErrorMapping::toError(*api, status, Phase::Attach);
         }
-        db_ = 0;
-        std::this_thread::sleep_for(kBusyFilePauses[tried]);
-    }
-    if (ErrorMapping::failed(status)) {
-        db_ = 0;
-        // The client's own time-out reads as a refusal of the server's; the user is told that
-        // the server did not answer in time.
-        if (connect > 0 && !ErrorMapping::holds(status, isc_already_opened) &&
-            std::chrono::steady_clock::now() - start >= std::chrono::seconds(connect)) {
-            throw db::DriverError(db::driver_code::TimedOut, std::to_string(connect));
-        }
-        throw ErrorMapping::toError(*api_, status, Phase::Attach);
-    }
+        return db;
+    });
     ++attachment_;
     watch_.setBound(bound);
     dialect_ = dialect;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AttachAttempt.h"
 #include "CallWatch.h"
 #include "ClientApi.h"
 #include "EventAlert.h"
@@ -42,6 +43,11 @@ class Session {
     bool trimChar() const { return trimChar_; }
     // The bound on every call to the server (Request Timeout).
     CallWatch& watch() { return watch_; }
+    // The user's break-off, from any thread: the call that runs, or the attach.
+    void breakOff() {
+        watch_.breakOff();
+        attempt_.abandon();
+    }
     // What a write may wait on a row lock on top of that bound, in seconds.
     int lockWait() const { return waitOnLocks_ ? lockTimeout_.value_or(0) : 0; }
 
@@ -70,6 +76,7 @@ class Session {
     void endAll() noexcept;
 
     std::shared_ptr<const ClientApi> api_;
+    AttachAttempt attempt_{api_};
     isc_db_handle db_ = 0;
     unsigned attachment_ = 0;
     int dialect_ = SQL_DIALECT_V6;

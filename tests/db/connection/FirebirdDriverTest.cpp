@@ -348,6 +348,58 @@ TEST_F(ServerFreeze, AConnectIsBoundedByConnectionTimeout) {
     EXPECT_LE(waited, std::chrono::seconds(2 + 3));
 }
 
+// With the server frozen, the user's break-off ends a connect at once: the client cannot cancel an
+// attach, so the attempt is let go. Once the server answers again, the attachment it still made
+// is detached at once: none stays on the server.
+TEST_F(ServerFreeze, ABrokenOffConnectEndsAtOnceAndLeavesNoAttachment) {
+    ServerDatabase db("freezebreak");
+    DriverOptions o = options();
+    o.requestTimeout = 0;
+    o.connectionTimeout = "8";  // without the let-go only this would end it
+    const std::string password = plusitem::test::serverSettings().password;
+    auto driver = loadDriver();
+    auto connection = driver->createConnection();
+    std::optional<DriverError> failure;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration waited{};
+    {
+        const plusitem::test::FrozenServer frozen(pid);
+        std::thread user([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            connection->breakOff();
+        });
+        const auto start = Clock::now();
+        try {
+            connection->connect(db.connectString(), "SYSDBA", password, o);
+        } catch (const DriverError& e) {
+            failure = e;
+        }
+        waited = Clock::now() - start;
+        user.join();
+    }
+    ASSERT_TRUE(failure.has_value()) << "a frozen server answered";
+    EXPECT_EQ(failure->code(), db::driver_code::Cancelled) << failure->what();
+    EXPECT_LE(waited, std::chrono::seconds(3));
+    connection.reset();
+
+    const plusitem::test::ServerSettings s = plusitem::test::serverSettings();
+    std::int64_t others = -1;
+    for (int i = 0; i < 100 && others != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // A link of its own each time: a transaction sees one picture of the monitoring tables.
+        DirectLink monitor(db.connectString(), s.user, s.password);
+        others = monitor
+                     .query(
+                         "select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 "
+                         "and MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+                     .at(0)
+                     .at(0)
+                     .integerValue()
+                     .raw;
+    }
+    EXPECT_EQ(others, 0);
+}
+
 // --- Errors: code and the server's whole text.
 
 struct StatementErrorCase {
