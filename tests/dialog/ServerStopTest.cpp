@@ -472,6 +472,48 @@ class ServerStopTest : public QObject {
         QCOMPARE(pendingAfter, 1);
     }
 
+    // The server ends and starts again while the dialog stands open and nobody touches it: the
+    // alert's link ends with the server, the dialog finds its link gone and connects again by
+    // itself once the server is back, and what another till commits then shows with no key
+    // pressed (before, nothing listened any more until the user's next operation).
+    void othersCommitsShowAfterAServerRestart() {
+        ServerDatabase db("srvrestartlive");
+        const ServerSettings s = serverSettings();
+        TestConfig config("srvrestartlive");
+        ServerRestart restart;  // before the database goes, which needs the server
+        config.writeStandard(db.connectString(), "Request Timeout=5\n", s.user, s.password);
+        DirectLink(db.connectString(), s.user, s.password)
+            .exec("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('B', 'bee')");
+        BoxCatcher boxes;
+        bool restarted = false;
+        std::string shown;
+        const DialogRun run = runLikeShowDlg(config, [&](TFormPlusItem& f) {
+            auto& live = f.data().liveView();
+            QTRY_VERIFY(!live.reading() && !live.due());
+            const int pid = serverPid();
+            if (pid <= 0 || ::kill(pid, SIGKILL) != 0) {
+                return;
+            }
+            for (int i = 0; i < 100 && alive(pid); ++i) {
+                QTest::qWait(50);
+            }
+            QTest::qWait(500);  // the dialog meets the server away
+            restarted = ServerRestart::start();
+            if (!restarted) {
+                return;
+            }
+            DirectLink(db.connectString(), s.user, s.password)
+                .exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'B'");
+            const auto& d = f.data();
+            QTRY_VERIFY_WITH_TIMEOUT(d.CDS_PlusItemITEM_NAME.textAt(0) == "theirs", 10000);
+            shown = d.CDS_PlusItemITEM_NAME.textAt(0);
+        });
+        QVERIFY(run.created);
+        QVERIFY2(restarted, "the server did not start again");
+        QCOMPARE(QString::fromStdString(shown), QStringLiteral("theirs"));
+        QVERIFY2(boxes.errors.isEmpty(), qPrintable(boxes.errors.join(" | ")));
+    }
+
     void serverDiesWhileThePostWaitsOnALock() {
         ServerDatabase db("srvstop");
         const ServerSettings s = serverSettings();

@@ -312,6 +312,44 @@ class WindowInputTest : public QObject {
         QCOMPARE(d.db().stored("B2", "ITEM_NAME"), std::string("乙項"));
     }
 
+    // After a post broken off with "中斷" the link is gone; the dialog connects again by itself,
+    // and what another till commits then shows with no key pressed (before, nothing listened
+    // any more until the user's next operation).
+    void othersCommitsShowAgainAfterABreakOff() {
+        RunningDialog d("xcbwaitlive", "Lock Timeout=20\n");
+        plusitem::test::DirectLink holder(d.db().path());
+        holder.hold("update PLUS_ITEM set ITEM_NAME = 'h' where ITEM_ID = 'A1'");
+        WaitingBoxBreaker answer(*x_, true);
+        bool shown = false;
+        int pending = -1;
+        const bool ran = d.run([&](TFormPlusItem& f) {
+            auto& cds = f.data().CDS_PlusItem;
+            cds.First();
+            cds.Edit();
+            f.data().CDS_PlusItemITEM_REMARK.setAsString("mine");
+            answer.start();
+            guarded([&] { cds.Post(); });
+            answer.stop();
+            holder.release();
+            holder.exec("update PLUS_ITEM set ITEM_NAME = 'theirs' where ITEM_ID = 'B2'");
+            const auto nameOfB2 = [&] {
+                for (int i = 0; i < cds.recordCount(); ++i) {
+                    if (f.data().CDS_PlusItemITEM_ID.textAt(i) == "B2") {
+                        return f.data().CDS_PlusItemITEM_NAME.textAt(i);
+                    }
+                }
+                return std::string();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(nameOfB2() == "theirs", 5000);
+            shown = true;
+            pending = cds.changeCount();
+        });
+        QVERIFY(ran);
+        QVERIFY(answer.brokenOff);
+        QVERIFY(shown);
+        QCOMPARE(pending, 1);  // the change broken off is still kept
+    }
+
     // Enter held on Next walks to the last item and stops there: no other button gets the
     // keyboard when Next is disabled.
     void enterHeldOnNext() {
