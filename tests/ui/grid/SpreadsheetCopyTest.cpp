@@ -148,11 +148,11 @@ class Calc {
             qWarning("soffice took longer than 3 minutes: ended");
             return {};
         }
-        log_ = QString::fromUtf8(p.readAll());
+        const QString log = QString::fromUtf8(p.readAll());
         QFile csv(out + QLatin1Char('/') + QFileInfo(input).completeBaseName() +
                   QStringLiteral(".csv"));
         if (!csv.open(QIODevice::ReadOnly)) {
-            qWarning("soffice wrote no csv: %s", qPrintable(log_));
+            qWarning("soffice wrote no csv: %s", qPrintable(log));
             return {};
         }
         return QString::fromUtf8(csv.readAll());
@@ -161,7 +161,6 @@ class Calc {
   private:
     QString program_;
     QString folder_;
-    QString log_;
 };
 
 QString describe(const CsvCell& c) {
