@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing. Idempotent; run as
-# root (or through sudo) on Debian 12.
+# root (or through sudo) on Debian 12. With --tests (the test command), also what only the tests
+# use.
+#
+#   bash scripts/install-deps.sh [--tests]
 set -euo pipefail
 
 packages=(
@@ -15,6 +18,19 @@ packages=(
   fonts-noto-cjk fonts-liberation2
   locales iproute2
 )
+# LibreOffice Calc without a user interface (about 52 packages): a test reads the grid's copy
+# with it as a user's spreadsheet does.
+test_packages=(
+  libreoffice-calc-nogui
+)
+case ${1:-} in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *)
+    echo "usage: install-deps.sh [--tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

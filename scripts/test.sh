@@ -58,7 +58,7 @@ clean_up() {
 }
 trap clean_up EXIT
 
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" --tests
 step_done "packages"
 # The main build is the run command's, with the same settings: what the run command built is not
 # compiled again.

@@ -13,6 +13,7 @@ int runConflictBoxTest(int argc, char** argv);
 int runNavigatorBarTest(int argc, char** argv);
 int runItemGridTest(int argc, char** argv);
 int runItemEditorsTest(int argc, char** argv);
+int runSpreadsheetCopyTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (plusitem::test::needsMissingDisplay()) {
@@ -35,6 +36,14 @@ int main(int argc, char** argv) {
         if (plusitem::test::classSelected(name)) {
             failures += run(argc, argv);
         }
+    }
+    // Runs LibreOffice Calc: only when named, in a ctest entry of its own.
+    if (plusitem::test::classNamed("SpreadsheetCopyTest")) {
+        const int result = runSpreadsheetCopyTest(argc, argv);
+        if (result == plusitem::test::skippedExitCode) {
+            return failures == 0 ? result : 1;
+        }
+        failures += result;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -55,6 +55,12 @@ bool showActive(ItemGridWindow& w) {
     return true;
 }
 
+// A text cell of the HTML form: marked as text for the spreadsheets that read it.
+QString htmlText(const char* tag, const QString& escaped) {
+    return QStringLiteral("<%1 class=\"t\" sdnum=\"1033;0;@\"><title>'</title>%2</%1>")
+        .arg(QLatin1String(tag), escaped);
+}
+
 const QString kTitles = QStringLiteral(
     "項目代號\t項目名稱\t加減項+/-\t會計科目\t科目名稱\t沖帳帶出\t折扣率%\t備註\r\n");
 
@@ -95,8 +101,10 @@ class GridCopyTest : public QObject {
                  kTitles + QStringLiteral("I01\t項目1\t+\t2101\t應付帳款\tN\t\t"
                                           "\"含\t跳格與\"\"引號\"\"\"\r\n"));
         const QString one = clipboard("text/html");
-        QVERIFY2(one.contains(QStringLiteral("<th>項目代號</th>")), qPrintable(one));
-        QVERIFY2(one.contains(QStringLiteral("<td>I01</td><td>項目1</td>")), qPrintable(one));
+        QVERIFY2(one.contains(htmlText("th", QStringLiteral("項目代號"))), qPrintable(one));
+        QVERIFY2(one.contains(htmlText("td", QStringLiteral("I01")) +
+                              htmlText("td", QStringLiteral("項目1"))),
+                 qPrintable(one));
         QCOMPARE(one.count(QStringLiteral("<tr>")), 2);
 
         x_->key(XK_c, {XK_Control_L, XK_Shift_L});
@@ -115,7 +123,7 @@ class GridCopyTest : public QObject {
         }
         const QString html = clipboard("text/html");
         QCOMPARE(html.count(QStringLiteral("<tr>")), 31);
-        QVERIFY2(html.contains(QStringLiteral("<td>&lt;b&gt;&amp;&lt;/b&gt;</td>")),
+        QVERIFY2(html.contains(htmlText("td", QStringLiteral("&lt;b&gt;&amp;&lt;/b&gt;"))),
                  qPrintable(html));
         QVERIFY(html.contains(QStringLiteral("charset=\"utf-8\"")));
         QCOMPARE(w.data->CDS_PlusItem.recordIndex(), 1);

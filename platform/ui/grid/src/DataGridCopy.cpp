@@ -30,39 +30,47 @@ void DataGrid::copyToClipboard(bool everyRecord) {
         columns.push_back(c);
         titles << column(c).definition.title;
     }
-    const auto textsOf = [&](int record) {
+    const auto cellsOf = [&](int record) {
         // Calculated values outside the window are computed for this record alone.
         std::vector<db::Value> calculated;
-        QStringList cells;
+        GridCopy::Row cells;
         for (const int c : columns) {
             const GridColumn& col = column(c);
-            QString text;
+            GridCopy::Cell cell;
             if (col.field != nullptr) {
+                db::Value value;
                 if (col.field->calculated()) {
                     if (calculated.empty()) {
                         calculated = ds->calculatedAt(record);
                     }
                     const auto at = static_cast<std::size_t>(col.field->calcIndex());
-                    text = Cp950Text::toUnicode(
-                        col.field->textOf(at < calculated.size() ? calculated[at] : db::Value()));
+                    value = at < calculated.size() ? calculated[at] : db::Value();
                 } else {
-                    text = Cp950Text::toUnicode(col.field->textAt(record));
+                    value = col.field->valueAt(record);
+                }
+                cell.text = Cp950Text::toUnicode(col.field->textOf(value));
+                // A number column's value goes along, so that a spreadsheet computes with it.
+                if (col.field->dataType() == db::FieldType::Float && value.isReal()) {
+                    cell.number = value.realValue();
                 }
             }
-            cells << (col.isCheckBox()
-                          ? QString(col.isChecked(text) ? QStringLiteral("Y") : QStringLiteral("N"))
-                          : text);
+            if (col.isCheckBox()) {
+                cell = GridCopy::Cell{
+                    col.isChecked(cell.text) ? QStringLiteral("Y") : QStringLiteral("N"),
+                    std::nullopt};
+            }
+            cells.push_back(std::move(cell));
         }
         return cells;
     };
-    std::vector<QStringList> rows;
+    std::vector<GridCopy::Row> rows;
     if (everyRecord) {
         rows.reserve(static_cast<std::size_t>(ds->recordCount()));
         for (int r = 0; r < ds->recordCount(); ++r) {
-            rows.push_back(textsOf(r));
+            rows.push_back(cellsOf(r));
         }
     } else if (ds->recordIndex() >= 0) {
-        rows.push_back(textsOf(ds->recordIndex()));
+        rows.push_back(cellsOf(ds->recordIndex()));
     }
     QApplication::clipboard()->setMimeData(GridCopy(titles, std::move(rows)).mimeData().release());
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMimeData;
@@ -11,10 +12,21 @@ namespace plusitem::ui {
 
 // Rows of the grid as a spreadsheet takes them from the clipboard: the titles first, one line per
 // row, the cells separated by tabs and the lines ended by CR LF (a cell holding a tab, a line
-// break or a quote is quoted, its quotes doubled); the same rows as an HTML table.
+// break or a quote is quoted, its quotes doubled); the same rows as an HTML table in which every
+// cell says what it is, so that the spreadsheet keeps a text as that text (a code such as 0012,
+// 1E3 or =1+1) and takes a number as a number.
+//
+// Made and used on the thread that copies (the application's thread).
 class GridCopy {
   public:
-    GridCopy(QStringList titles, std::vector<QStringList> rows);
+    // One cell: the text the grid shows, and, for a number, the value it shows.
+    struct Cell {
+        QString text;
+        std::optional<double> number;
+    };
+    using Row = std::vector<Cell>;
+
+    GridCopy(QStringList titles, std::vector<Row> rows);
 
     QString text() const;
     QString html() const;
@@ -23,7 +35,7 @@ class GridCopy {
 
   private:
     QStringList titles_;
-    std::vector<QStringList> rows_;
+    std::vector<Row> rows_;
 };
 
 }  // namespace plusitem::ui
