@@ -144,6 +144,10 @@ class FaultConnection : public DriverConnection {
         real_->connect(database, user, password, options);
     }
     void breakOff() override { real_->breakOff(); }
+    void probe() override {
+        const Call call("probe");
+        real_->probe();
+    }
     void disconnect() override {
         const Call call("disconnect");
         real_->disconnect();

@@ -9,7 +9,8 @@
 
 extern "C" {
 // Kinds of calls: "connect", "disconnect", "begin", "commit", "rollback", "prepare", "execute"
-// (running a statement, with or without rows), "fetch"; and "commit answer", which fails a
+// (running a statement, with or without rows), "fetch", "probe" (asking whether the link is
+// still there); and "commit answer", which fails a
 // commit after the real one was made, as a connection lost before the answer came back.
 
 // Forgets every count and any armed failure.

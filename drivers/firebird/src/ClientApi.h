@@ -13,6 +13,7 @@ namespace plusitem::firebird {
 #define PLUSITEM_FB_CLIENT_FUNCTIONS(X) \
     X(isc_attach_database)              \
     X(isc_detach_database)              \
+    X(isc_database_info)                \
     X(isc_start_transaction)            \
     X(isc_commit_transaction)           \
     X(isc_rollback_transaction)         \

@@ -21,6 +21,9 @@ class FbConnection : public db::DriverConnection {
     }
     void disconnect() override { session_->detach(); }
     void breakOff() override { session_->breakOff(); }
+    void probe() override {
+        session_->watch().run(0, [&] { session_->probe(); });
+    }
 
     void beginTransaction(db::Isolation isolation) override {
         session_->watch().run(0, [&] { session_->begin(isolation); });

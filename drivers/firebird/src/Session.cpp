@@ -144,6 +144,17 @@ void Session::attach(const std::string& database, const std::string& user,
     trimChar_ = options.trimChar.value_or(false);
 }
 
+void Session::probe() {
+    if (!attached()) {
+        throw db::DriverError(db::driver_code::None, "The connection is not open");
+    }
+    const char items[] = {isc_info_attachment_id, isc_info_end};
+    char answer[32];
+    ISC_STATUS_ARRAY status;
+    api_->isc_database_info(status, &db_, sizeof items, items, sizeof answer, answer);
+    ErrorMapping::check(*api_, status);
+}
+
 void Session::detach() {
     if (!attached()) {
         return;

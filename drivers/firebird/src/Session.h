@@ -29,6 +29,8 @@ class Session {
 
     void attach(const std::string& database, const std::string& user, const std::string& password,
                 const db::DriverOptions& options);
+    // One round trip to the server: the attachment's id asked for.
+    void probe();
     // Rolls back every transaction still open, then detaches.
     void detach();
     void detachQuietly() noexcept;

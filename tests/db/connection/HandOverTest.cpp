@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -212,5 +214,60 @@ INSTANTIATE_TEST_SUITE_P(Steps, HandOverBreakOff,
                                                       kBrokenOff, true},
                                          BreakOffCase{"NextStep", false, "no error", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A link that has been quiet longer than the check's while is asked first whether it is still
+// there. One that died meanwhile (the server restarted, a router reset) is made again within the
+// operation, which then goes on as if nothing had happened; only when that fails too is the user
+// told, in Chinese first. A link used a moment ago is not asked.
+struct QuietLinkCase {
+    const char* name;
+    bool quiet;
+    bool dies;
+    bool databaseGone;
+    const char* errorStart;  // "no error", or how the error's text begins
+    bool asked;  // whether the server was asked
+    std::uint64_t newLinks;
+};
+
+class HandOverQuietLink : public HandOver, public testing::WithParamInterface<QuietLinkCase> {};
+
+TEST_P(HandOverQuietLink, ADeadLinkIsMadeAgainWithinTheOperation) {
+    const QuietLinkCase& t = GetParam();
+    ASSERT_EQ(accounts(), 2);
+    c->setQuietLinkCheck(t.quiet ? std::chrono::milliseconds(0) : std::chrono::hours(1));
+    faults.reset();
+    if (t.dies) {
+        faults.arm("probe", 1);
+    }
+    if (t.databaseGone) {
+        std::filesystem::rename(db->path(), db->path() + ".gone");
+    }
+    const std::uint64_t links = c->links();
+    std::int64_t count = -1;
+    const std::string error = errorOf([&] { count = accounts(); });
+    if (t.databaseGone) {
+        std::filesystem::rename(db->path() + ".gone", db->path());
+    }
+    EXPECT_EQ(error.substr(0, std::string(t.errorStart).size()), t.errorStart) << error;
+    EXPECT_EQ(faults.calls("probe") > 0, t.asked);
+    EXPECT_EQ(c->links() - links, t.newLinks);
+    if (std::string(t.errorStart) == "no error") {
+        EXPECT_EQ(count, 2);
+    } else {
+        EXPECT_NE(error.find("\r\n"), std::string::npos) << "no driver text after the first line";
+        // The next operation connects again as usual.
+        EXPECT_EQ(accounts(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandOverQuietLink,
+    testing::Values(QuietLinkCase{"Alive", true, false, false, "no error", true, 0},
+                    QuietLinkCase{"DiedAndMadeAgain", true, true, false, "no error", true, 1},
+                    // 與資料庫的連線已中斷，重新連線也未成功。
+                    QuietLinkCase{"DiedForGood", true, true, true,
+                                  "\xBB\x50\xB8\xEA\xAE\xC6\xAE\x77", true, 0},
+                    QuietLinkCase{"UsedAMomentAgo", false, true, false, "no error", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

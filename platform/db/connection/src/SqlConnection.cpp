@@ -104,6 +104,7 @@ void SqlConnection::connect() {
     transactionCount_ = 0;
     state_ = State::Open;
     ++links_;
+    lastAnswer_ = std::chrono::steady_clock::now();
 }
 
 void SqlConnection::attach(const std::string& library, const std::string& vendorLib,

@@ -35,7 +35,41 @@ void SqlConnection::runHandedOver(const std::function<void()>& work) {
         int& depth;
         ~Depth() { --depth; }
     } const depth{handOverDepth_};
-    runStep(work);
+    const bool quiet = connected() && transactionCount_ == 0 &&
+                       std::chrono::steady_clock::now() - lastAnswer_ >= quietLinkCheck_;
+    if (quiet) {
+        runStep([&] {
+            reviveQuietLink();
+            work();
+        });
+    } else {
+        runStep(work);
+    }
+    lastAnswer_ = std::chrono::steady_clock::now();
+}
+
+void SqlConnection::reviveQuietLink() {
+    try {
+        link_->probe();
+        return;
+    } catch (const DriverError& e) {
+        if (e.code() != driver_code::ConnectionFailed) {
+            raise(e);  // a time-out or a break-off: the operation ends as with any call
+        }
+    }
+    // The link died while nobody used it: it is made again, once, and the operation goes on.
+    dropLostLink();
+    try {
+        connect();
+    } catch (const Error& e) {
+        // 與資料庫的連線已中斷，重新連線也未成功。
+        throw Error(
+            "\xBB\x50\xB8\xEA\xAE\xC6\xAE\x77\xAA\xBA\xB3\x73\xBD\x75\xA4\x77\xA4\xA4\xC2\x5F"
+            "\xA1\x41\xAD\xAB\xB7\x73\xB3\x73\xBD\x75\xA4\x5D\xA5\xBC\xA6\xA8\xA5\x5C\xA1\x43"
+            "\r\n" +
+                std::string(e.what()),
+            e.refusal());
+    }
 }
 
 void SqlConnection::runStep(const std::function<void()>& work) {

@@ -110,6 +110,9 @@ class DriverConnection {
     // waiting for it); that call then fails with driver_code::Cancelled. Without a running call,
     // nothing happens.
     virtual void breakOff() {}
+    // Asks the server something only it can answer (one round trip), to find out whether the
+    // link is still there; fails as any call does (a lost link: driver_code::ConnectionFailed).
+    virtual void probe() {}
 
     // The schema name for catalogue requests (the user name).
     virtual void setSchema(const std::string& schema) { (void)schema; }  // no catalogue here

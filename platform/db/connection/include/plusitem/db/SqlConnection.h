@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -163,6 +164,10 @@ class SqlConnection {
     // what was set up on the old link can be set up again before the user comes back. Outside a
     // transaction only; throws what connecting throws.
     void connectAgain();
+    // How long a link may go without an answer before an operation first asks the server whether
+    // it is still there (one round trip): a link that died meanwhile (the server restarted, a
+    // router reset) is then made again within that operation, once, instead of failing it.
+    void setQuietLinkCheck(std::chrono::milliseconds after) { quietLinkCheck_ = after; }
     // Breaks off the step that runs now and its call, from the waiting thread (the user's "break
     // off"): the call fails as cancelled, and so does every later call of the same operation. A
     // break-off that comes once the step has ended does nothing: the next step runs as usual.
@@ -183,6 +188,7 @@ class SqlConnection {
     void runStep(const std::function<void()>& work);
     void settleAhead();
     void settleLostLink();
+    void reviveQuietLink();
     void dropLostLink();
     void failIfLost();
     void setLink(std::unique_ptr<DriverConnection> link);
@@ -220,6 +226,9 @@ class SqlConnection {
     int transactionCount_ = 0;
     std::vector<ConnectionClient*> clients_;
     std::uint64_t links_ = 0;  // links made: counted where connect runs
+    // The end of the last step that succeeded, or of the connect: how long the link was quiet.
+    std::chrono::steady_clock::time_point lastAnswer_;
+    std::chrono::milliseconds quietLinkCheck_{5000};  // set before the first call
 
     // Guarded by locks of their own.
     RunningStep steps_;
