@@ -514,6 +514,37 @@ class ServerStopTest : public QObject {
         QVERIFY2(boxes.errors.isEmpty(), qPrintable(boxes.errors.join(" | ")));
     }
 
+    // "中斷" on the waiting box while the dialog opens over a frozen server ends the opening at
+    // once, with no bound on the connect (Request Timeout=0): the client cannot cancel an attach,
+    // so the attempt is let go. The dialog is not made (ShowDlg returns 0) after the break-off's
+    // message, and nothing waits for the server any more.
+    void breakingOffTheOpeningEndsItAtOnce() {
+        ServerDatabase db("srvopenbreak");
+        const ServerSettings s = serverSettings();
+        TestConfig config("srvopenbreak");
+        // Without the let-go only the connect's own bound would end it.
+        config.writeStandard(db.connectString(), "Request Timeout=0\nConnection Timeout=10\n",
+                             s.user, s.password);
+        BoxCatcher boxes;
+        boxes.breakOffAfter = 1;
+        DialogRun run;
+        double seconds = -1;
+        {
+            const FrozenServer frozen(serverPid());
+            const auto start = Clock::now();
+            run = runLikeShowDlg(config, [](TFormPlusItem&) {});
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        qInfo("the opening ended after %.3f s; boxes: %s", seconds,
+              qPrintable(boxes.errors.join(" | ")));
+        QVERIFY(!run.created);
+        QVERIFY2(boxes.waitedSeconds >= 1, "the waiting box never came");
+        QVERIFY2(seconds < 1 + 3, qPrintable(QString::number(seconds)));
+        QCOMPARE(boxes.errors.size(), 1);
+        QVERIFY2(boxes.errors.value(0).startsWith(QStringLiteral("已中斷與資料庫的連線。")),
+                 qPrintable(boxes.errors.value(0)));
+    }
+
     void serverDiesWhileThePostWaitsOnALock() {
         ServerDatabase db("srvstop");
         const ServerSettings s = serverSettings();
