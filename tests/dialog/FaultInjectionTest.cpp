@@ -34,7 +34,9 @@ enum class Operation {
     Delete,
     Refresh,
     AccountList,
-    Close
+    Close,
+    Undo,  // of an edit posted just before
+    Redo   // of an edit posted and taken back just before
 };
 
 constexpr int kItems = 20;
@@ -155,6 +157,10 @@ void perform(Operation op, TFormPlusItem& f) {
         case Operation::AccountList:
             d.wwDBLookupCombo1BeforeDropDown();
             break;
+        case Operation::Undo:
+        case Operation::Redo:
+            f.wwDBGrid1Undo(op == Operation::Redo);
+            break;
         default:
             break;
     }
@@ -219,6 +225,8 @@ std::string expectedRows(Operation op, std::string before) {
             return before.erase(before.find(row), row.size());
         case Operation::Refresh:
             return "I00=other;" + before;
+        case Operation::Redo:
+            return expectedRows(Operation::PostEdit, before);
         default:
             return before;
     }
@@ -279,43 +287,113 @@ class FaultInjectionTest : public QObject {
         qInfo("%d runs, each with one call failing", runs);
     }
 
-    // An operation that must first wait for a reading in the background (a check for other
-    // tills' changes, held at its first row) waits like any of its own calls: the busy period
-    // starts, and the waiting box counts once it has waited a second. The reading then ends and
-    // the operation does its work.
+    // An operation that must first wait for work in the background (a check for other tills'
+    // changes held at its first row, or the check's connect again after the link was lost, held
+    // once made) waits like any of its own calls: the busy period starts, and the waiting box
+    // counts once it has waited a second. The work then ends and the operation does its own: the
+    // record set and the database as the operation leaves them, no message. Closing meanwhile
+    // ends the work first and closes as usual.
+    void anOperationWaitingForABackgroundReadingShowsTheWait_data() {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<bool>("reconnect");
+        const std::pair<const char*, Operation> ops[] = {
+            {"window re-read with its look-ups", Operation::WindowReread},
+            {"post of an edit", Operation::PostEdit},
+            {"post of a new item", Operation::PostInsert},
+            {"delete", Operation::Delete},
+            {"refresh", Operation::Refresh},
+            {"opening the account list", Operation::AccountList},
+            {"undo", Operation::Undo},
+            {"redo", Operation::Redo},
+            {"close", Operation::Close}};
+        for (const bool reconnect : {false, true}) {
+            for (const auto& [name, op] : ops) {
+                QTest::addRow("%s, %s", name, reconnect ? "connecting again" : "reading")
+                    << int(op) << reconnect;
+            }
+        }
+    }
     void anOperationWaitingForABackgroundReadingShowsTheWait() {
+        QFETCH(int, operation);
+        QFETCH(bool, reconnect);
+        const auto op = static_cast<Operation>(operation);
         seed(*monitor_);
+        const std::string before = databaseRows(*monitor_);
         faults_.reset();
         BoxCatcher boxes;
         std::unique_ptr<TFormPlusItem> form = TFormPlusItem::create(config_->locator());
         TFormPlusItem* f = form.get();
-        bool refreshed = false;
+        bool done = false;
+        std::string shown;
+        std::optional<std::thread> releaser;
         plusitem::test::whenNotWaiting(f, f->databaseWait(), [&, f] {
             auto& live = f->data().liveView();
             while (live.reading()) {
                 QTest::qWait(5);
             }
-            faults_.hold("fetch", 1);
-            live.markDue();
+            if (op == Operation::Undo || op == Operation::Redo) {
+                prepare(Operation::PostEdit, *f);
+                perform(Operation::PostEdit, *f);
+                if (op == Operation::Redo) {
+                    f->wwDBGrid1Undo(false);
+                }
+            } else {
+                prepare(op, *f);
+            }
+            if (op == Operation::Refresh) {
+                monitor_->exec(
+                    "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('I00', 'other')");
+            }
+            if (reconnect) {
+                // A check of the live view's meets a lost link (no message: the user did nothing);
+                // the next one connects again in the background.
+                faults_.arm("fetch", 1);
+                live.markDue();
+                live.checkIfDue();
+                while (live.reading()) {
+                    QTest::qWait(5);
+                    live.checkIfDue();
+                }
+                faults_.disarm();
+                QVERIFY(f->data().SQLConnection1.lost());
+                faults_.hold("connect", 1);
+            } else {
+                faults_.hold("fetch", 1);
+                live.markDue();
+            }
             live.checkIfDue();
             faults_.awaitHeld();
             // Let go once the user has looked at the wait for a while: 1.5 s from now.
-            std::thread releaser([this] {
+            releaser.emplace([this] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
                 faults_.release();
             });
-            refreshed = plusitem::ui::guarded([&] { f->data().CDS_PlusItem.Refresh(); });
-            releaser.join();
+            if (op != Operation::Close) {
+                done = plusitem::ui::guarded([&] { perform(op, *f); });
+                shown = recordSetRows(*f);
+            }
             f->Close();
         });
         {
             const DropUnsavedOnClose dropUnsaved;
             form->showModal();
         }
-        form.reset();
-        QVERIFY2(boxes.waitedSeconds >= 1, "the waiting box never came");
-        QVERIFY(refreshed);
+        form.reset();  // a reading still held ends first
+        if (releaser) {
+            releaser->join();
+        }
         QVERIFY2(boxes.errors.isEmpty(), qPrintable(boxes.errors.join(" | ")));
+        if (op == Operation::Close) {
+            return;
+        }
+        QVERIFY2(boxes.waitedSeconds >= 1, "the waiting box never came");
+        QVERIFY(done);
+        QCOMPARE(QString::fromStdString(databaseRows(*monitor_)),
+                 QString::fromStdString(expectedRows(op, before)));
+        if (op != Operation::AccountList && op != Operation::WindowReread) {
+            QCOMPARE(QString::fromStdString(shown),
+                     QString::fromStdString(databaseRows(*monitor_)));
+        }
     }
 
   private:
