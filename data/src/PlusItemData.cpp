@@ -1,6 +1,7 @@
 #include "plusitem/data/PlusItemData.h"
 
 #include "plusitem/data/AccountSearch.h"
+#include "plusitem/data/TillName.h"
 #include "plusitem/db/Cp950Bytes.h"
 
 namespace plusitem::data {
@@ -60,6 +61,11 @@ PlusItemData::PlusItemData(db::ConfigLocator locator)
       CDS_ACCKINDKIND_CODE_NAME(
           CDS_ACCKIND.addField(text("KIND_CODE_NAME", 10, false, KindNameLabel, 10))),
       SQLQuery1("SQLQuery1", &SQLConnection1) {
+    // The change journal names the till of every write this connection makes.
+    SQLConnection1.setLinkSetUp(
+        "select rdb$set_context('USER_SESSION', 'PLUSITEM_TILL', cast(? as varchar(255))) "
+        "from rdb$database",
+        {db::Value::text(tillName())});
     SQL_PlusItem.setCommandText("select * from PLUS_ITEM\r\norder by ITEM_ID");
     SQL_AccKind.setCommandText("select * from ACC_KIND\r\norder by ACC_NO");
     SQLQuery1.setKeepPrepared(true);  // one statement, executed once per account name

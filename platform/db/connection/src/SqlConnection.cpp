@@ -134,6 +134,14 @@ void SqlConnection::attach(const std::string& library, const std::string& vendor
             quote_ = link_->identifierQuote();
             supportsTransactions_ = link_->supportsTransactions();
             supportsMultipleTransactions_ = link_->supportsMultipleTransactions();
+            if (!linkSetUpSql_.empty()) {
+                if (trace_) {
+                    trace_(linkSetUpSql_, linkSetUpParams_);
+                }
+                const auto cursor = link_->prepare(linkSetUpSql_)->open(linkSetUpParams_);
+                std::vector<Value> row;
+                cursor->fetch(row);
+            }
         } catch (const DriverError& e) {
             raise(e);
         }

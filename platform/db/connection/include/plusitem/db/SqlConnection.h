@@ -164,6 +164,13 @@ class SqlConnection {
     // what was set up on the old link can be set up again before the user comes back. Outside a
     // transaction only; throws what connecting throws.
     void connectAgain();
+    // A query run on every new link right after the connect, its one row read (what the session
+    // is to know of the program: a context variable). Part of connecting: it fails the connect as
+    // any of its calls would. Set before the first call.
+    void setLinkSetUp(std::string sql, std::vector<Value> params) {
+        linkSetUpSql_ = std::move(sql);
+        linkSetUpParams_ = std::move(params);
+    }
     // How long a link may go without an answer before an operation first asks the server whether
     // it is still there (one round trip): a link that died meanwhile (the server restarted, a
     // router reset) is then made again within that operation, once, instead of failing it.
@@ -229,6 +236,8 @@ class SqlConnection {
     // The end of the last step that succeeded, or of the connect: how long the link was quiet.
     std::chrono::steady_clock::time_point lastAnswer_;
     std::chrono::milliseconds quietLinkCheck_{5000};  // set before the first call
+    std::string linkSetUpSql_;                        // set before the first call
+    std::vector<Value> linkSetUpParams_;
 
     // Guarded by locks of their own.
     RunningStep steps_;
