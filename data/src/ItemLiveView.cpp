@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#include <set>
+
+#include "plusitem/db/Error.h"
 
 namespace plusitem::data {
 
@@ -29,17 +33,29 @@ ItemLiveView::ItemLiveView(db::SqlConnection& connection, db::ClientDataSet& ite
       items_(items),
       itemId_(itemId),
       versionQuery_("SQL_PlusItemVersions", &connection),
-      rowQuery_("SQL_PlusItemRows", &connection) {
+      rowQuery_("SQL_PlusItemRows", &connection),
+      journalQuery_("SQL_PlusItemJournal", &connection) {
     versionQuery_.setCommandText("select ITEM_ID, RDB$RECORD_VERSION from PLUS_ITEM");
     versionQuery_.setKeepPrepared(true);
     rowQuery_.setCommandText(rowSql());
     rowQuery_.setKeepPrepared(true);
+    journalQuery_.setCommandText(
+        "select JOURNAL_NO, ITEM_ID_BEFORE, ITEM_ID_AFTER from PLUS_ITEM_JOURNAL "
+        "where JOURNAL_NO > ? or TRANSACTION_ID >= ?");
+    journalQuery_.setKeepPrepared(true);
 }
 
 void ItemLiveView::readVersions() {
     // Part of opening or refreshing: a failure fails them, as the load's would. A reading still
     // running ends before the hand-over starts: only then is anything here touched.
-    versionsRead_ = currentVersions();
+    if (source_ == Source::Unknown) {
+        source_ = journalKept() ? Source::Journal : Source::Versions;
+    }
+    if (source_ == Source::Journal) {
+        journalRead_ = journalMark();
+    } else {
+        versionsRead_ = currentVersions();
+    }
 }
 
 void ItemLiveView::rowsLoaded() {
@@ -47,9 +63,114 @@ void ItemLiveView::rowsLoaded() {
     // generation has moved on.
     ++generation_;
     stale_.clear();
-    versions_ = std::move(versionsRead_);
-    versionsRead_.clear();
+    if (source_ == Source::Journal) {
+        journal_ = journalRead_;
+        taken_.clear();
+    } else {
+        versions_ = std::move(versionsRead_);
+        versionsRead_.clear();
+    }
     known_ = true;
+}
+
+bool ItemLiveView::journalKept() {
+    if (!connection_.transactionMarks()) {
+        return false;
+    }
+    // The table, and the trigger that fills it, active.
+    db::SqlQuery kept("SQL_PlusItemJournalKept", &connection_);
+    kept.setCommandText(
+        "select count(*) from RDB$RELATIONS r where r.RDB$RELATION_NAME = 'PLUS_ITEM_JOURNAL' "
+        "and exists (select 1 from RDB$TRIGGERS t where t.RDB$TRIGGER_NAME = 'PLUS_ITEM_CHANGED' "
+        "and coalesce(t.RDB$TRIGGER_INACTIVE, 0) = 0 "
+        "and t.RDB$TRIGGER_SOURCE containing 'PLUS_ITEM_JOURNAL')");
+    return connection_.handOver([&] {
+        kept.open();
+        std::vector<db::Value> row;
+        const bool found =
+            kept.fetch(row) && !row.empty() && row[0].isInteger() && row[0].integerValue().raw > 0;
+        kept.close();
+        return found;
+    });
+}
+
+ItemLiveView::JournalMark ItemLiveView::journalMark() {
+    return connection_.handOver([this] {
+        JournalMark mark;
+        // Read before the highest number: a transaction still active at that reading is at least
+        // as old as this oldest active one.
+        const auto marks = connection_.transactionMarks();
+        db::SqlQuery highest("SQL_PlusItemJournalHighest", &connection_);
+        highest.setCommandText("select max(JOURNAL_NO) from PLUS_ITEM_JOURNAL");
+        highest.open();
+        std::vector<db::Value> row;
+        if (highest.fetch(row) && !row.empty() && row[0].isInteger()) {
+            mark.low = row[0].integerValue().raw;
+        }
+        highest.close();
+        mark.watchFrom = marks ? marks->oldestActive : 0;
+        return mark;
+    });
+}
+
+void ItemLiveView::readJournal(std::vector<std::string>& keys) {
+    const auto marks = connection_.transactionMarks();
+    if (!marks) {
+        throw db::Error("SQL_PlusItemJournal: the driver cannot say where transactions stand");
+    }
+    JournalMark mark = journal_;
+    if (mark.watchFrom && mark.watchUntil == 0) {
+        // Every transaction active at the last reading has a number below this one.
+        mark.watchUntil = marks->next;
+    }
+    // Every transaction that could have held a missing number has ended: this reading finds its
+    // entry if it committed, and is the watch's last.
+    const bool lastOfTheWatch = mark.watchFrom && marks->oldestActive > mark.watchUntil;
+    journalQuery_.close();
+    journalQuery_.setParams(
+        {db::Value::integer(mark.low),
+         db::Value::integer(mark.watchFrom.value_or(std::numeric_limits<std::int64_t>::max()))});
+    journalQuery_.open();
+    std::set<std::int64_t> numbers;
+    std::int64_t highest = mark.low;
+    std::vector<db::Value> row;
+    while (journalQuery_.fetch(row)) {
+        if (row.size() < 3 || !row[0].isInteger()) {
+            continue;
+        }
+        const std::int64_t number = row[0].integerValue().raw;
+        if (taken_.count(number) != 0 || !numbers.insert(number).second) {
+            continue;
+        }
+        highest = std::max(highest, number);
+        for (int column : {1, 2}) {
+            if (row[column].isText()) {
+                keys.push_back(row[column].bytes());
+            }
+        }
+    }
+    journalQuery_.close();
+    bool missing = false;
+    for (std::int64_t n = mark.low + 1; n <= highest && !missing; ++n) {
+        missing = numbers.count(n) == 0 && taken_.count(n) == 0;
+    }
+    mark.low = highest;
+    if (lastOfTheWatch) {
+        mark.watchFrom.reset();
+        mark.watchUntil = 0;
+        found_.watchEnded = true;
+    }
+    if (missing) {
+        // Its transaction was active at this reading: at least as old as the oldest active one
+        // read before it, and below the next one the following check reads.
+        mark.watchFrom =
+            std::min(mark.watchFrom.value_or(marks->oldestActive), marks->oldestActive);
+        mark.watchUntil = 0;
+    }
+    found_.journal = mark;
+    if (mark.watchFrom) {
+        found_.entries.assign(numbers.begin(), numbers.end());
+    }
 }
 
 ItemLiveView::Versions ItemLiveView::currentVersions() {
@@ -142,23 +263,45 @@ void ItemLiveView::readChanges(bool connectFirst) {
         }
         // Listening again first: a commit while this reading runs makes it due once more.
         listen();
-        Versions now = currentVersions();
         std::vector<std::string> changed;
-        for (const auto& [key, version] : now) {
-            const auto held = versions_.find(key);
-            if (held == versions_.end() || held->second != version || stale_.count(key) != 0) {
-                changed.push_back(key);
+        if (source_ == Source::Journal) {
+            readJournal(changed);
+            changed.insert(changed.end(), stale_.begin(), stale_.end());
+            std::sort(changed.begin(), changed.end());
+            changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+            if (!changed.empty()) {
+                found_.rows = readRows(changed);
             }
-        }
-        for (const auto& [key, version] : versions_) {
-            if (now.count(key) == 0) {
-                found_.gone.push_back(key);
+            // An item named by an entry that has no row any more is gone.
+            std::unordered_set<std::string> read;
+            for (const auto& r : found_.rows) {
+                if (!r.empty() && r[0].isText()) {
+                    read.insert(r[0].bytes());
+                }
             }
+            for (const std::string& key : changed) {
+                if (read.count(key) == 0) {
+                    found_.gone.push_back(key);
+                }
+            }
+        } else {
+            Versions now = currentVersions();
+            for (const auto& [key, version] : now) {
+                const auto held = versions_.find(key);
+                if (held == versions_.end() || held->second != version || stale_.count(key) != 0) {
+                    changed.push_back(key);
+                }
+            }
+            for (const auto& [key, version] : versions_) {
+                if (now.count(key) == 0) {
+                    found_.gone.push_back(key);
+                }
+            }
+            if (!changed.empty()) {
+                found_.rows = readRows(changed);
+            }
+            found_.versions = std::move(now);
         }
-        if (!changed.empty()) {
-            found_.rows = readRows(changed);
-        }
-        found_.versions = std::move(now);
         found_.ok = true;
     } catch (const std::exception&) {
         // Nothing to say while the user did nothing: the next operation of the user's meets the
@@ -188,7 +331,15 @@ void ItemLiveView::takeIn() {
         *due_ = true;
         return;
     }
-    versions_ = std::move(found.versions);
+    if (source_ == Source::Journal) {
+        journal_ = found.journal;
+        if (found.watchEnded) {
+            taken_.clear();
+        }
+        taken_.insert(found.entries.begin(), found.entries.end());
+    } else {
+        versions_ = std::move(found.versions);
+    }
     if (found.rows.empty() && found.gone.empty()) {
         return;
     }
@@ -196,8 +347,10 @@ void ItemLiveView::takeIn() {
     const std::vector<std::string> leftAlone =
         items_.takeCommitted(itemId_, found.rows, found.gone);
     stale_ = std::unordered_set<std::string>(leftAlone.begin(), leftAlone.end());
-    for (const std::string& key : leftAlone) {
-        versions_.emplace(key, -1);  // a row that is gone stays known, to go at the next check
+    if (source_ == Source::Versions) {
+        for (const std::string& key : leftAlone) {
+            versions_.emplace(key, -1);  // a row that is gone stays known, to go at the next check
+        }
     }
 }
 

@@ -33,7 +33,12 @@ class LiveItems {
     LiveItems(const std::string& name, bool server, const std::vector<std::string>& rows,
               const std::string& extraSql = "") {
         if (server) {
-            serverItems_ = std::make_unique<plusitem::test::ServerItems>(name, rows);
+            // The schema's change goes before the dialog's data loads, as in a shop's database.
+            std::vector<std::string> setUp = rows;
+            if (!extraSql.empty()) {
+                setUp.insert(setUp.begin(), extraSql);
+            }
+            serverItems_ = std::make_unique<plusitem::test::ServerItems>(name, setUp);
             data_ = &serverItems_->data();
             other_ = &serverItems_->other();
         } else {
@@ -42,9 +47,6 @@ class LiveItems {
             (*embedded_)->loaded();
             data_ = &embedded_->data();
             other_ = &embedded_->other();
-        }
-        if (server && !extraSql.empty()) {
-            other_->exec(extraSql);
         }
         live().setWake([this] { ++woken_; });
         live().listen();
@@ -305,6 +307,45 @@ TEST(LiveViewRefresh, ARefreshThatFailsLeavesTheViewWithItsRows) {
     items->SQLConnection1.open();  // the user's next operation connects again
     items.check(true);
     EXPECT_EQ(items.recordSet(), "A ay; B theirs; D dee");
+}
+
+// Journal numbers are taken in the order transactions ask for them, not the order they commit:
+// the other till's transaction takes its number first and commits last. Both changes show; the
+// watch for the missing number ends once that transaction has ended, and so it does when the
+// transaction is rolled back instead (its number is never waited for beyond that).
+TEST_P(LiveView, CommitsOutOfTheirJournalOrderAllShow) {
+    for (const bool rolledBack : {false, true}) {
+        SCOPED_TRACE(rolledBack ? "rolled back" : "committed");
+        LiveItems items(name(rolledBack ? "liveorderback" : "liveorder"), GetParam(), RowsABC);
+        ASSERT_TRUE(items.live().readsJournal());
+        items.alerted(std::chrono::milliseconds(300));
+        const plusitem::test::ServerSettings s = plusitem::test::serverSettings();
+        const std::string path = items->SQLConnection1.params().value("Database");
+        std::unique_ptr<DirectLink> third =
+            GetParam() ? std::make_unique<DirectLink>(path, s.user, s.password)
+                       : std::make_unique<DirectLink>(path);
+        items.other().hold("update PLUS_ITEM set ITEM_NAME = 'first' where ITEM_ID = 'A'");
+        third->exec("update PLUS_ITEM set ITEM_NAME = 'second' where ITEM_ID = 'D'");
+        ASSERT_TRUE(items.alerted());
+        EXPECT_EQ(items.recordSet(), "A ay; B bee; D second");
+        EXPECT_TRUE(items.live().watching());
+        if (rolledBack) {
+            items.other().release();
+        } else {
+            items.other().commit();
+            ASSERT_TRUE(items.alerted());
+            EXPECT_EQ(items.recordSet(), "A first; B bee; D second");
+        }
+        // Later commits end the watch once every transaction that could hold the missing
+        // number has ended.
+        for (int i = 0; i < 5 && items.live().watching(); ++i) {
+            third->exec("update PLUS_ITEM set ITEM_NAME = 'n" + std::to_string(i) +
+                        "' where ITEM_ID = 'B'");
+            ASSERT_TRUE(items.alerted());
+        }
+        EXPECT_FALSE(items.live().watching());
+        EXPECT_EQ(items.recordSet(), items.table());
+    }
 }
 
 // After the link is lost (a network failure, or the user's break-off) the view connects again by

@@ -148,6 +148,9 @@ class FaultConnection : public DriverConnection {
         const Call call("probe");
         real_->probe();
     }
+    std::optional<TransactionMarks> transactionMarks() override {
+        return real_->transactionMarks();
+    }
     void disconnect() override {
         const Call call("disconnect");
         real_->disconnect();

@@ -24,6 +24,9 @@ class FbConnection : public db::DriverConnection {
     void probe() override {
         session_->watch().run(0, [&] { session_->probe(); });
     }
+    std::optional<db::TransactionMarks> transactionMarks() override {
+        return session_->watch().run(0, [&] { return session_->transactionMarks(); });
+    }
 
     void beginTransaction(db::Isolation isolation) override {
         session_->watch().run(0, [&] { session_->begin(isolation); });

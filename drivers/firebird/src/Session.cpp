@@ -155,6 +155,43 @@ void Session::probe() {
     ErrorMapping::check(*api_, status);
 }
 
+db::TransactionMarks Session::transactionMarks() {
+    if (!attached()) {
+        throw db::DriverError(db::driver_code::None, "The connection is not open");
+    }
+    const char items[] = {isc_info_oldest_active, isc_info_next_transaction, isc_info_end};
+    char answer[64] = {};
+    ISC_STATUS_ARRAY status;
+    api_->isc_database_info(status, &db_, sizeof items, items, sizeof answer, answer);
+    ErrorMapping::check(*api_, status);
+    // Each item: its tag, a two-byte length, then a little-endian number of that length.
+    db::TransactionMarks marks;
+    for (std::size_t at = 0; at + 3 <= sizeof answer;) {
+        const auto tag = static_cast<unsigned char>(answer[at]);
+        if (tag == isc_info_end) {
+            break;
+        }
+        const std::size_t length =
+            static_cast<unsigned char>(answer[at + 1]) |
+            (static_cast<std::size_t>(static_cast<unsigned char>(answer[at + 2])) << 8);
+        if (at + 3 + length > sizeof answer) {
+            break;
+        }
+        std::int64_t value = 0;
+        for (std::size_t i = 0; i < length && i < 8; ++i) {
+            value |= static_cast<std::int64_t>(static_cast<unsigned char>(answer[at + 3 + i]))
+                     << (8 * i);
+        }
+        if (tag == isc_info_oldest_active) {
+            marks.oldestActive = value;
+        } else if (tag == isc_info_next_transaction) {
+            marks.next = value;
+        }
+        at += 3 + length;
+    }
+    return marks;
+}
+
 void Session::detach() {
     if (!attached()) {
         return;

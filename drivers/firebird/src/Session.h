@@ -31,6 +31,8 @@ class Session {
                 const db::DriverOptions& options);
     // One round trip to the server: the attachment's id asked for.
     void probe();
+    // The oldest active and the next transaction, from the database's header.
+    db::TransactionMarks transactionMarks();
     // Rolls back every transaction still open, then detaches.
     void detach();
     void detachQuietly() noexcept;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,11 +18,25 @@
 
 namespace plusitem::data {
 
-// Keeps the item record set up to date with what other tills commit, without a Refresh. Each
-// row's version (RDB$RECORD_VERSION: the transaction that wrote it) is held by ITEM_ID; a check
-// reads every row's version in one statement and reads again only the rows whose version
-// differs, new rows included, and lets the rows that are gone go (ClientDataSet::takeCommitted:
-// the cursor, the window and an edit stay as they are).
+// Keeps the item record set up to date with what other tills commit, without a Refresh: a check
+// finds the items that changed, reads them again, and lets the rows that are gone go
+// (ClientDataSet::takeCommitted: the cursor, the window and an edit stay as they are).
+//
+// Which items changed comes from the database's journal of changes (PLUS_ITEM_JOURNAL, with the
+// trigger of sql/live-updates.sql that fills it) when it has one: the opening reads only its
+// highest number, and a check reads the entries past the highest it has taken in. Numbers are
+// taken in the order transactions ask for them, not the order they commit: a number missing
+// below the highest seen belongs to a transaction that was still active at the reading (or was
+// rolled back). Such a transaction's number is at least the oldest active one read before that
+// reading, and below the next transaction read after it, so from then on the checks also read
+// the entries of transactions from that oldest active one on, until the database's oldest
+// active transaction has passed that next one: every transaction that could have held a
+// missing number has then ended, and its entry, if it committed, was read. The opening starts
+// such a watch too (a transaction active then may commit an entry below the highest number).
+//
+// Without the journal each row's version (RDB$RECORD_VERSION: the transaction that wrote it) is
+// held by ITEM_ID instead; a check reads every row's version in one statement and reads again
+// only the rows whose version differs, new rows included.
 //
 // A check runs when the database's event alert PLUS_ITEM_CHANGED says another commit touched the
 // table (sql/live-updates.sql adds the trigger that posts it), when the dialog's window becomes
@@ -75,18 +90,37 @@ class ItemLiveView {
     // Whether a reading has ended and waits to be taken in (rows may come, go or change).
     bool readingEnded() const { return reading_ && connection_.aheadFinished(); }
 
+    // Whether the checks read the journal of changes (else every row's version).
+    bool readsJournal() const { return source_ == Source::Journal; }
+    // Whether the checks also read the entries of transactions that were still active at an
+    // earlier reading (see the class comment).
+    bool watching() const { return journal_.watchFrom.has_value(); }
+
     // Rows read again by the checks so far.
     std::int64_t rowsRead() const { return rowsRead_; }
 
   private:
     using Versions = std::unordered_map<std::string, std::int64_t>;
+    // Where the journal stood: every entry up to low taken in, and the watch for entries of
+    // transactions that were still active (see the class comment).
+    struct JournalMark {
+        std::int64_t low = 0;
+        std::optional<std::int64_t> watchFrom;  // the oldest active transaction then
+        std::int64_t watchUntil = 0;            // the next transaction after it; 0: not read yet
+    };
     // What one reading found, written on the connection's thread.
     struct Found {
         bool ok = false;
         Versions versions;
+        JournalMark journal;
+        std::vector<std::int64_t> entries;  // numbers taken in while a watch is on
+        bool watchEnded = false;
         std::vector<std::vector<db::Value>> rows;
         std::vector<std::string> gone;
     };
+    bool journalKept();
+    JournalMark journalMark();
+    void readJournal(std::vector<std::string>& keys);  // on the connection's thread
     Versions currentVersions();
     std::vector<std::vector<db::Value>> readRows(const std::vector<std::string>& keys);
     using Clock = std::chrono::steady_clock;
@@ -98,8 +132,15 @@ class ItemLiveView {
     const db::Field& itemId_;
     db::SqlQuery versionQuery_;
     db::SqlQuery rowQuery_;
+    enum class Source { Unknown, Versions, Journal };
+    Source source_ = Source::Unknown;  // found out at the first load
+    db::SqlQuery journalQuery_;
     Versions versions_;
     Versions versionsRead_;  // read for a load that has not ended yet
+    JournalMark journal_;
+    JournalMark journalRead_;  // read for a load that has not ended yet
+    // Entries taken in while a watch is on, which its reading would find again.
+    std::unordered_set<std::int64_t> taken_;
     // Rows a check left alone (being edited, a change of ours pending): read at the next one.
     std::unordered_set<std::string> stale_;
     std::function<void()> wake_;

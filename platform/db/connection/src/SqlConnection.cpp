@@ -209,6 +209,17 @@ bool SqlConnection::listen(const std::string& eventName, std::function<void()> o
     });
 }
 
+std::optional<TransactionMarks> SqlConnection::transactionMarks() {
+    open();
+    return handOver([&] {
+        try {
+            return link_->transactionMarks();
+        } catch (const DriverError& e) {
+            raise(e);
+        }
+    });
+}
+
 void SqlConnection::startTransaction() {
     open();
     if (!connected()) {

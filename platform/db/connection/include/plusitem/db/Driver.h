@@ -100,6 +100,14 @@ class DriverStatement {
     virtual std::unique_ptr<DriverCursor> open(const std::vector<Value>& params) = 0;
 };
 
+// Where the database's transactions stand: the oldest one still active and the number the next
+// one will get. A transaction active at some moment has a number at least the oldest active one
+// read before that moment, and below the next number read after it.
+struct TransactionMarks {
+    std::int64_t oldestActive = 0;
+    std::int64_t next = 0;
+};
+
 class DriverConnection {
   public:
     virtual ~DriverConnection() = default;
@@ -113,6 +121,9 @@ class DriverConnection {
     // Asks the server something only it can answer (one round trip), to find out whether the
     // link is still there; fails as any call does (a lost link: driver_code::ConnectionFailed).
     virtual void probe() {}
+    // Where the database's transactions stand (one round trip); none from a driver that cannot
+    // say.
+    virtual std::optional<TransactionMarks> transactionMarks() { return std::nullopt; }
 
     // The schema name for catalogue requests (the user name).
     virtual void setSchema(const std::string& schema) { (void)schema; }  // no catalogue here

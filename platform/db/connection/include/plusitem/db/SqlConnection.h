@@ -112,6 +112,9 @@ class SqlConnection {
     // thread of the driver's, after the next commit that posts it. A closed connection connects
     // first. False when the driver has no event alerts.
     bool listen(const std::string& eventName, std::function<void()> onPosted);
+    // Where the database's transactions stand now (see TransactionMarks); none from a driver
+    // that cannot say. A closed connection connects first.
+    std::optional<TransactionMarks> transactionMarks();
 
     void startTransaction();
     void commit();
