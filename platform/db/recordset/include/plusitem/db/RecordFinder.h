@@ -16,7 +16,8 @@ class Field;
 // contains fields holds it, or the text shown through one of its look-ups holds it. Code page 950
 // bytes, character by character: single-byte letters without regard to case, a full-width Latin
 // letter, digit or sign as its ordinary form, any other double-byte character (user-defined ones
-// too) only whole.
+// too) only whole. Threads: the record set's owner's (the dialog's thread), as the record set is;
+// its members are set at construction and only read after.
 class RecordFinder {
   public:
     // A calculated field shown through a look-up (an account's name by the account number): the
