@@ -37,7 +37,9 @@ const QString kListTitles = QStringLiteral(
     "項目代號\t項目名稱\t加減項+/-\t會計科目\t科目名稱\t沖帳帶出\t折扣率%\t備註\r\n");
 
 // The keys under test, each as the user presses it.
-enum class ListKey { Find, Copy, CopyAll, Undo };
+// FindAgain: F3 with nothing searched yet, which opens the find line; Redo and RedoShift:
+// Ctrl+Y and Ctrl+Shift+Z after a take-back.
+enum class ListKey { Find, Copy, CopyAll, Undo, FindAgain, Redo, RedoShift };
 
 void pressListKey(XInput& x, ListKey key) {
     switch (key) {
@@ -52,6 +54,15 @@ void pressListKey(XInput& x, ListKey key) {
             break;
         case ListKey::Undo:
             x.key(XK_z, {XK_Control_L});
+            break;
+        case ListKey::FindAgain:
+            x.key(XK_F3);
+            break;
+        case ListKey::Redo:
+            x.key(XK_y, {XK_Control_L});
+            break;
+        case ListKey::RedoShift:
+            x.key(XK_z, {XK_Control_L, XK_Shift_L});
             break;
     }
 }
@@ -117,11 +128,14 @@ void waitForListKey(TFormPlusItem& f, ListKey key, const QString& statusBefore) 
         [&] {
             switch (key) {
                 case ListKey::Find:
+                case ListKey::FindAgain:
                     return f.wwDBGrid1->findLine()->isVisible();
                 case ListKey::Copy:
                 case ListKey::CopyAll:
                     return clipboardNow().startsWith(kListTitles);
                 case ListKey::Undo:
+                case ListKey::Redo:
+                case ListKey::RedoShift:
                     return f.bsSkinStatusPanel1->text() != statusBefore;
             }
             return false;
@@ -152,6 +166,7 @@ class ListKeysTest : public QObject {
         QCOMPARE(s.state, DataSetState::Browse);
         switch (key) {
             case ListKey::Find:
+            case ListKey::FindAgain:
                 QVERIFY(s.findOpen);
                 break;
             case ListKey::Copy:
@@ -166,6 +181,11 @@ class ListKeysTest : public QObject {
             case ListKey::Undo:
                 QVERIFY2(s.status.startsWith(QStringLiteral("已復原：")), qPrintable(s.status));
                 QCOMPARE(d.db.stored("A1", "ITEM_REMARK"), std::string("<null>"));
+                break;
+            case ListKey::Redo:
+            case ListKey::RedoShift:
+                QVERIFY2(s.status.startsWith(QStringLiteral("已重做：")), qPrintable(s.status));
+                QCOMPARE(d.db.stored("A1", "ITEM_REMARK"), std::string("w"));
                 break;
         }
     }
@@ -283,9 +303,10 @@ class ListKeysTest : public QObject {
         QTest::addColumn<int>("key");
         for (const char* place : {"grid", "navigator button", "cell editor", "account editor"}) {
             for (const auto& [key, name] :
-                 {std::pair{ListKey::Find, "Ctrl+F"}, std::pair{ListKey::Copy, "Ctrl+C"},
-                  std::pair{ListKey::CopyAll, "Ctrl+Shift+C"},
-                  std::pair{ListKey::Undo, "Ctrl+Z"}}) {
+                 {std::pair{ListKey::Find, "Ctrl+F"}, std::pair{ListKey::FindAgain, "F3"},
+                  std::pair{ListKey::Copy, "Ctrl+C"}, std::pair{ListKey::CopyAll, "Ctrl+Shift+C"},
+                  std::pair{ListKey::Undo, "Ctrl+Z"}, std::pair{ListKey::Redo, "Ctrl+Y"},
+                  std::pair{ListKey::RedoShift, "Ctrl+Shift+Z"}}) {
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(place, name)))
                     << QString::fromUtf8(place) << static_cast<int>(key);
             }
@@ -304,6 +325,14 @@ class ListKeysTest : public QObject {
             f.data().CDS_PlusItem.Next();  // on B2
             grid->setFocus();
             QTRY_VERIFY(grid->view()->hasFocus());
+            const auto k = static_cast<ListKey>(key);
+            if (k == ListKey::Redo || k == ListKey::RedoShift) {
+                // Something to do again: the write taken back from the grid.
+                pressListKey(*x_, ListKey::Undo);
+                QTRY_VERIFY(f.bsSkinStatusPanel1->text().startsWith(QStringLiteral("已復原：")));
+                f.data().CDS_PlusItem.First();
+                f.data().CDS_PlusItem.Next();  // on B2 again
+            }
             QWidget* target = grid->view();
             if (place == QLatin1String("navigator button")) {
                 target = f.bsSkinDBNavigator1->button(NavigatorButton::Next);
@@ -335,6 +364,7 @@ class ListKeysTest : public QObject {
         QTest::addColumn<QString>("typed");  // into B2's name, replacing it; "" clears it
         QTest::newRow("Ctrl+Z undoes the typing") << static_cast<int>(ListKey::Undo) << "xy";
         QTest::newRow("Ctrl+C copies the selection") << static_cast<int>(ListKey::Copy) << "xy";
+        QTest::newRow("Ctrl+Y redoes in the text") << static_cast<int>(ListKey::Redo) << "xy";
         QTest::newRow("Ctrl+F posts first") << static_cast<int>(ListKey::Find) << "xy";
         QTest::newRow("Ctrl+Shift+C posts first") << static_cast<int>(ListKey::CopyAll) << "xy";
         QTest::newRow("Ctrl+F, the post refused") << static_cast<int>(ListKey::Find) << "";
@@ -370,6 +400,8 @@ class ListKeysTest : public QObject {
             } else if (static_cast<ListKey>(key) == ListKey::Undo) {
                 static_cast<void>(
                     QTest::qWaitFor([&] { return grid->cellEditor()->text() != typed; }, 2000));
+            } else if (static_cast<ListKey>(key) == ListKey::Redo) {
+                x_->settle();  // the key handled: a wrong redo is on the status line by now
             } else if (static_cast<ListKey>(key) == ListKey::Copy) {
                 static_cast<void>(QTest::qWaitFor(
                     [&] { return clipboardNow() != QStringLiteral("<before>"); }, 2000));
@@ -402,8 +434,13 @@ class ListKeysTest : public QObject {
                 QCOMPARE(seen.clipboard, typed);
                 QCOMPARE(d.db.stored("B2", "ITEM_NAME"), std::string("乙項"));
                 break;
-            case ListKey::Find:
-            case ListKey::CopyAll:
+            case ListKey::Redo:
+                // Nothing to redo in the text; the list's redo is not asked either.
+                QCOMPARE(editorText, typed);
+                QVERIFY2(!seen.status.contains(QStringLiteral("重做")), qPrintable(seen.status));
+                QCOMPARE(seen.state, DataSetState::Edit);
+                break;
+            default:
                 verify(k, seen, QString(), d);
                 QCOMPARE(d.db.stored("B2", "ITEM_NAME"), typed.toStdString());
                 if (k == ListKey::CopyAll) {
