@@ -43,8 +43,9 @@ void DataGrid::addListKeys() {
         return shortcut;
     };
     add(Qt::CTRL | Qt::Key_F, [this] { openFind(); });
-    add(QKeyCombination(Qt::Key_F3), [this] { findAgain(false); });
-    add(Qt::SHIFT | Qt::Key_F3, [this] { findAgain(true); });
+    // F3 held walks through the matches, as it does in the find line; the others act once.
+    add(QKeyCombination(Qt::Key_F3), [this] { findAgain(false); })->setAutoRepeat(true);
+    add(Qt::SHIFT | Qt::Key_F3, [this] { findAgain(true); })->setAutoRepeat(true);
     add(Qt::CTRL | Qt::Key_C, [this] { copyKey(false); });
     add(Qt::CTRL | Qt::SHIFT | Qt::Key_C, [this] { copyKey(true); });
     undoKeys_[0] = add(Qt::CTRL | Qt::Key_Z, [this] { undoKey(false); });
