@@ -361,19 +361,33 @@ class ListKeysTest : public QObject {
     // (its message shown, the row still being edited, the find line closed, nothing copied).
     void inAnEditorHoldingTyping_data() {
         QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("typed");  // into B2's name, replacing it; "" clears it
-        QTest::newRow("Ctrl+Z undoes the typing") << static_cast<int>(ListKey::Undo) << "xy";
-        QTest::newRow("Ctrl+C copies the selection") << static_cast<int>(ListKey::Copy) << "xy";
-        QTest::newRow("Ctrl+Y redoes in the text") << static_cast<int>(ListKey::Redo) << "xy";
-        QTest::newRow("Ctrl+F posts first") << static_cast<int>(ListKey::Find) << "xy";
-        QTest::newRow("Ctrl+Shift+C posts first") << static_cast<int>(ListKey::CopyAll) << "xy";
-        QTest::newRow("Ctrl+F, the post refused") << static_cast<int>(ListKey::Find) << "";
-        QTest::newRow("Ctrl+Shift+C, the post refused") << static_cast<int>(ListKey::CopyAll) << "";
+        QTest::addColumn<QString>("field");  // B2's, in the cell editor or the account editor
+        QTest::addColumn<QString>("typed");  // replacing the field's text; "" clears it
+        const int undo = static_cast<int>(ListKey::Undo);
+        const int copy = static_cast<int>(ListKey::Copy);
+        const int find = static_cast<int>(ListKey::Find);
+        const int copyAll = static_cast<int>(ListKey::CopyAll);
+        const int redo = static_cast<int>(ListKey::Redo);
+        const QString name = QStringLiteral("ITEM_NAME");
+        const QString account = QStringLiteral("ACC_NO");
+        QTest::newRow("Ctrl+Z undoes the typing") << undo << name << "xy";
+        QTest::newRow("Ctrl+C copies the selection") << copy << name << "xy";
+        QTest::newRow("Ctrl+Y redoes in the text") << redo << name << "xy";
+        QTest::newRow("Ctrl+F posts first") << find << name << "xy";
+        QTest::newRow("Ctrl+Shift+C posts first") << copyAll << name << "xy";
+        QTest::newRow("Ctrl+F, the post refused") << find << name << "";
+        QTest::newRow("Ctrl+Shift+C, the post refused") << copyAll << name << "";
+        QTest::newRow("account editor: Ctrl+Z undoes the typing") << undo << account << "1102";
+        QTest::newRow("account editor: Ctrl+C copies the selection") << copy << account << "1102";
+        QTest::newRow("account editor: Ctrl+F posts first") << find << account << "1102";
     }
 
     void inAnEditorHoldingTyping() {
         QFETCH(int, key);
+        QFETCH(QString, field);
         QFETCH(QString, typed);
+        const std::string column = field.toStdString();
+        const std::string original = field == QLatin1String("ACC_NO") ? "2101" : "乙項";
         KeysDialog d("xcbkeystyped");
         SeenAfterKey seen;
         QString editorText;
@@ -382,7 +396,7 @@ class ListKeysTest : public QObject {
             DataGrid* grid = f.wwDBGrid1;
             writeA1Remark(f);
             f.data().CDS_PlusItem.Next();  // on B2
-            grid->setCurrentColumn(grid->columnIndex("ITEM_NAME"));
+            grid->setCurrentColumn(grid->columnIndex(field));
             grid->setFocus();
             QTRY_VERIFY(grid->view()->hasFocus());
             if (typed.isEmpty()) {
@@ -390,7 +404,11 @@ class ListKeysTest : public QObject {
             } else {
                 typeAscii(*x_, qPrintable(typed));
             }
-            QTRY_COMPARE(grid->cellEditor()->text(), typed);
+            QLineEdit* editor = field == QLatin1String("ACC_NO")
+                                    ? static_cast<QLineEdit*>(f.wwDBLookupCombo1)
+                                    : grid->cellEditor();
+            QTRY_VERIFY(editor->hasFocus());
+            QTRY_COMPARE(editor->text(), typed);
             x_->key(XK_a, {XK_Control_L});
             const QString before = f.bsSkinStatusPanel1->text();
             plusitem::test::BoxCatcher catcher;
@@ -398,8 +416,7 @@ class ListKeysTest : public QObject {
             if (typed.isEmpty()) {
                 static_cast<void>(QTest::qWaitFor([&] { return !catcher.errors.isEmpty(); }, 2000));
             } else if (static_cast<ListKey>(key) == ListKey::Undo) {
-                static_cast<void>(
-                    QTest::qWaitFor([&] { return grid->cellEditor()->text() != typed; }, 2000));
+                static_cast<void>(QTest::qWaitFor([&] { return editor->text() != typed; }, 2000));
             } else if (static_cast<ListKey>(key) == ListKey::Redo) {
                 x_->settle();  // the key handled: a wrong redo is on the status line by now
             } else if (static_cast<ListKey>(key) == ListKey::Copy) {
@@ -410,7 +427,7 @@ class ListKeysTest : public QObject {
             }
             x_->settle();
             seen = seenAfterKey(f);
-            editorText = grid->cellEditor()->text();
+            editorText = editor->text();
             boxes = catcher.errors;
         }));
         const auto k = static_cast<ListKey>(key);
@@ -419,7 +436,7 @@ class ListKeysTest : public QObject {
             QCOMPARE(seen.state, DataSetState::Edit);
             QVERIFY(!seen.findOpen);
             QCOMPARE(seen.clipboard, QStringLiteral("<before>"));
-            QCOMPARE(d.db.stored("B2", "ITEM_NAME"), std::string("乙項"));
+            QCOMPARE(d.db.stored("B2", column), original);
             return;
         }
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
@@ -432,7 +449,7 @@ class ListKeysTest : public QObject {
                 break;
             case ListKey::Copy:
                 QCOMPARE(seen.clipboard, typed);
-                QCOMPARE(d.db.stored("B2", "ITEM_NAME"), std::string("乙項"));
+                QCOMPARE(d.db.stored("B2", column), original);
                 break;
             case ListKey::Redo:
                 // Nothing to redo in the text; the list's redo is not asked either.
@@ -442,7 +459,7 @@ class ListKeysTest : public QObject {
                 break;
             default:
                 verify(k, seen, QString(), d);
-                QCOMPARE(d.db.stored("B2", "ITEM_NAME"), typed.toStdString());
+                QCOMPARE(d.db.stored("B2", column), typed.toStdString());
                 if (k == ListKey::CopyAll) {
                     QVERIFY2(seen.clipboard.contains(QStringLiteral("\r\nB2\txy\t")),
                              qPrintable(seen.clipboard));
