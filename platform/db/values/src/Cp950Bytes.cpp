@@ -142,14 +142,6 @@ bool Cp950Bytes::containsIgnoringCase(std::string_view text, std::string_view ne
     return false;
 }
 
-char Cp950Bytes::fullWidthAscii(std::string_view text, std::size_t pos) {
-    if (charLength(text, pos) != 2) {
-        return '\0';
-    }
-    return kFullWidthTable.at(static_cast<unsigned char>(text[pos]),
-                              static_cast<unsigned char>(text[pos + 1]));
-}
-
 bool Cp950Bytes::startsWithIgnoringCaseAndWidth(std::string_view text, std::string_view prefix) {
     std::size_t t = 0;
     std::size_t p = 0;

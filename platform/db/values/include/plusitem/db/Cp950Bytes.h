@@ -25,8 +25,6 @@ class Cp950Bytes {
     // double-byte forms of U+FF01..U+FF5E) compared as its ordinary single-byte form.
     static bool startsWithIgnoringCaseAndWidth(std::string_view text, std::string_view prefix);
     static bool containsIgnoringCaseAndWidth(std::string_view text, std::string_view needle);
-    // The ASCII character a full-width form at pos stands for; 0 for any other character.
-    static char fullWidthAscii(std::string_view text, std::size_t pos);
 };
 
 }  // namespace plusitem::db
