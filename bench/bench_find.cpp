@@ -1,6 +1,7 @@
 // Finding an item as the user types, in the record set's rows of 100,000 items (embedded): the
 // time one keystroke's search takes when the item lies at the end of the list or nowhere (every
-// row looked at), for a code's start, a Chinese part of a name and Latin letters.
+// row looked at), for a code's start, a Chinese part of a name or account name, Latin letters and
+// full-width ones.
 // Usage: bench_find [items]
 
 #include <cstdio>
@@ -22,8 +23,12 @@ int main(int argc, char** argv) {
     config.writeStandard(database.path());
     data::PlusItemData data(config.locator());
     data.loaded();
+    // As the dialog searches: the account name each item shows too, through the account list.
     const db::RecordFinder finder(data.CDS_PlusItem, {&data.CDS_PlusItemITEM_ID},
-                                  {&data.CDS_PlusItemITEM_NAME, &data.CDS_PlusItemITEM_REMARK});
+                                  {&data.CDS_PlusItemITEM_NAME, &data.CDS_PlusItemITEM_REMARK},
+                                  {{&data.CDS_PlusItemACC_NO, [&data](const std::string& text) {
+                                        return data.accountsWhoseNameHolds(text);
+                                    }}});
     const std::string last = std::to_string(items - 1);
     struct Search {
         const char* what;
@@ -34,6 +39,7 @@ int main(int argc, char** argv) {
         {"a code that no item has", "Z9"},
         {"Chinese that no name or remark holds", test::big5("找不到的字")},
         {"Latin letters that nothing holds", "xyz"},
+        {"full-width letters that nothing holds", test::big5("ｘｙｚ")},
     };
     std::printf("%d items.\n\n| search | ms per keystroke | found |\n|---|---|---|\n", items);
     for (const Search& s : searches) {

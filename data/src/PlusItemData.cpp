@@ -204,6 +204,12 @@ void PlusItemData::wwDBLookupCombo1BeforeDropDown() {
     }
 }
 
+std::vector<std::string> PlusItemData::accountsWhoseNameHolds(const std::string& text) {
+    wwDBLookupCombo1BeforeDropDown();
+    return AccountSearch::byName(CDS_ACCKINDACC_NO, CDS_ACCKINDACC_NAME, accountNames_, text,
+                                 static_cast<std::size_t>(CDS_PlusItemACC_NAME.size()));
+}
+
 std::optional<int> PlusItemData::findAccountByPrefix(const std::string& text) const {
     return AccountSearch::byPrefix(CDS_ACCKINDACC_NO, text);
 }

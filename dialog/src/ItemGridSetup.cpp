@@ -69,6 +69,10 @@ void ItemGridSetup::apply(ui::DataGrid& wwDBGrid1, ui::DBLookupCombo& wwDBLookup
     // Ctrl+F finds an item by the start of its code or by any part of its name or remark.
     wwDBGrid1.setFindFields({QStringLiteral("ITEM_ID")},
                             {QStringLiteral("ITEM_NAME"), QStringLiteral("ITEM_REMARK")});
+    // And by any part of the account name it shows, through the account list.
+    wwDBGrid1.setFindLookup(QStringLiteral("ACC_NO"), [&data](const std::string& text) {
+        return data.accountsWhoseNameHolds(text);
+    });
     // A row whose change the database has not taken yet says so at the pointer.
     wwDBGrid1.setPendingToolTip(QStringLiteral("尚未存入資料庫"));
     wwDBGrid1.setColumnLines(gridColumns());

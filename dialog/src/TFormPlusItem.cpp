@@ -305,8 +305,8 @@ int TFormPlusItem::showModal() {
     // No tooltips anywhere in the dialog but the grid's indicator column: they are swallowed
     // while it runs.
     qApp->installEventFilter(this);
-    // The focus starts on the first enabled button: Next with items, Insert without.
-    bsSkinDBNavigator1->focusFirstEnabledButton();
+    // The keyboard starts in the grid's current cell, where the list's keys and typing work.
+    wwDBGrid1->setFocus(Qt::OtherFocusReason);
     // The modal run turns the thread's events without a loop of its own; a box's loop is one
     // level deeper.
     runLoopLevel_ = QThread::currentThread()->loopLevel();

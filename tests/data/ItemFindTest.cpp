@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,20 @@ struct Case {
     bool wrapped;
 };
 
+void expectFinds(const RecordFinder& finder, std::span<const Case> cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto found = finder.find(c.text, c.from, c.direction);
+        if (c.record < 0) {
+            EXPECT_FALSE(found.has_value());
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->record, c.record);
+        EXPECT_EQ(found->wrapped, c.wrapped);
+    }
+}
+
 }  // namespace
 
 TEST(ItemFind, ByCodeNameAndRemark) {
@@ -65,17 +80,64 @@ TEST(ItemFind, ByCodeNameAndRemark) {
         {"backward", "K0", 3, D::Backward, 0, false},
         {"backward goes round the start", "XA", -1, D::Backward, 3, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto found = finder.find(c.text, c.from, c.direction);
-        if (c.record < 0) {
-            EXPECT_FALSE(found.has_value());
-            continue;
-        }
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->record, c.record);
-        EXPECT_EQ(found->wrapped, c.wrapped);
-    }
+    expectFinds(finder, cases);
     // The record set's cursor never moved.
     EXPECT_EQ(d->CDS_PlusItem.recordIndex(), 0);
+}
+
+// A full-width Latin letter, digit or sign matches its ordinary form, typed or stored, with the
+// case rules as for any letter; character by character still.
+TEST(ItemFind, FullWidthFormsAsTheirOrdinaryOnes) {
+    ItemData d("findwidth",
+               {"insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ITEM_REMARK) values ('K01', '" +
+                    big5("ＶＩＰ會員") + "', '" + big5("分機０１２") + "')",
+                "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ITEM_REMARK) values ('L02', '" +
+                    big5("乙項") + "', null)"});
+    d->loaded();
+    const RecordFinder finder(d->CDS_PlusItem, {&d->CDS_PlusItemITEM_ID},
+                              {&d->CDS_PlusItemITEM_NAME, &d->CDS_PlusItemITEM_REMARK});
+    using D = RecordFinder::Direction;
+    const Case cases[] = {
+        {"full-width letters by their ordinary form", "vip", 1, D::Forward, 0, true},
+        {"full-width letters by themselves", big5("ｖｉＰ"), 1, D::Forward, 0, true},
+        {"full-width digits by their ordinary form", "012", 1, D::Forward, 0, true},
+        {"an ordinary code by its full-width form", big5("ｌ０"), 0, D::Forward, 1, false},
+        {"a full-width letter never matches half of a character", big5("Ａ"), 0, D::Forward, -1,
+         false},
+        {"nor its ordinary form", "a", 0, D::Forward, -1, false},
+    };
+    expectFinds(finder, cases);
+}
+
+// The account name each item shows is found too: the text is matched against the account list
+// once, and each item by its account number; a name looked up already counts as the item shows
+// it, and an account number no account has shows no name and matches nothing.
+TEST(ItemFind, ByTheAccountNameShown) {
+    ItemData d(
+        "findacc",
+        {"insert into ACC_KIND (ACC_NO, ACC_NAME) values ('1101', '" + big5("現金") + "')",
+         "insert into ACC_KIND (ACC_NO, ACC_NAME) values ('2101', '" + big5("ＡＴＭ轉帳") + "')",
+         "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ACC_NO) values ('A1', 'a', '1101')",
+         "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ACC_NO) values ('B2', 'b', '9999')",
+         "insert into PLUS_ITEM (ITEM_ID, ITEM_NAME, ACC_NO) values ('C3', 'c', '2101')"});
+    d->loaded();
+    int asked = 0;
+    const RecordFinder::Lookup name{&d->CDS_PlusItemACC_NO, [&](const std::string& text) {
+                                        ++asked;
+                                        return d->accountsWhoseNameHolds(text);
+                                    }};
+    const RecordFinder finder(d->CDS_PlusItem, {&d->CDS_PlusItemITEM_ID},
+                              {&d->CDS_PlusItemITEM_NAME}, {name});
+    using D = RecordFinder::Direction;
+    const auto at = [&](const std::string& text) {
+        const auto found = finder.find(text, 0, D::Forward);
+        return found ? found->record : -1;
+    };
+    EXPECT_EQ(at(big5("現金")), 0);
+    EXPECT_EQ(at("atm"), 2);
+    EXPECT_EQ(at(big5("轉")), 2);
+    EXPECT_EQ(at(big5("存款")), -1);
+    EXPECT_EQ(asked, 4);  // once per search, not once per item
+    EXPECT_TRUE(d->CDS_ACCKIND.active());
+    EXPECT_EQ(d->CDS_PlusItemACC_NAME.asString(), big5("現金"));
 }

@@ -239,7 +239,7 @@ class ServerStopTest : public QObject {
         QVERIFY(!boxes.errors.isEmpty());
         // The error box ends every message with its full stop, as for any other.
         QCOMPARE(boxes.errors.first(),
-                 QStringLiteral("資料庫在 3 秒內沒有回應，已中斷連線。尚未存檔的修改仍保留。."));
+                 QStringLiteral("資料庫在 3 秒內沒有回應，已中斷連線。尚未存檔的修改仍保留。"));
         QCOMPARE(QString::fromStdString(remarkAfterPost), QStringLiteral("mine"));
         QCOMPARE(pendingAfterPost, 1);
         QCOMPARE(visibleDialog(), nullptr);
@@ -339,11 +339,11 @@ class ServerStopTest : public QObject {
         QVERIFY(!boxes.errors.isEmpty());
         if (breakOffAfter >= 0) {
             QCOMPARE(boxes.errors.first(),
-                     QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。."));
+                     QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。"));
             QVERIFY2(seconds < breakOffAfter + 1 + 3, qPrintable(QString::number(seconds)));
         } else {
             QCOMPARE(boxes.errors.first(),
-                     QStringLiteral("資料庫在 %1 秒內沒有回應，已中斷連線。尚未存檔的修改仍保留。.")
+                     QStringLiteral("資料庫在 %1 秒內沒有回應，已中斷連線。尚未存檔的修改仍保留。")
                          .arg(bound));
             QVERIFY2(seconds >= bound && seconds < bound + 3 + 1,
                      qPrintable(QString::number(seconds)));
@@ -467,7 +467,7 @@ class ServerStopTest : public QObject {
         QVERIFY(sent);
         QVERIFY2(seconds < (whileTheBoxShows ? 1 : 0) + 3, qPrintable(QString::number(seconds)));
         QCOMPARE(boxes.errors.value(0),
-                 QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。."));
+                 QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。"));
         QVERIFY(shownAfter);
         QCOMPARE(pendingAfter, 1);
     }

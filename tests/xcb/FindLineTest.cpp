@@ -59,6 +59,77 @@ class FindLineTest : public QObject {
         QVERIFY(ran);
     }
 
+    // F3 and Shift+F3 with the find line closed go on with the last search, round either end
+    // with the status line saying which; the account name the grid shows is found, and a
+    // full-width letter or digit matches its ordinary form either way.
+    void findsAgainWithTheLineClosed() {
+        GridDatabase db("xcbfindagain");
+        db.setItems({{"A1", "甲項", "-", "1101"},
+                     {"B2", "ＶＩＰ會員", "+", "2101"},
+                     {"C3", "丙項", "-", "1101"},
+                     {"D4", "丁項", "-", "4101", "", "", "分機012"}});
+        std::unique_ptr<TFormPlusItem> form = TFormPlusItem::create(db.config().locator());
+        QList<int> records;
+        QStringList statuses;
+        bool lineStayedClosed = true;
+        bool ran = false;
+        plusitem::test::whenNotWaiting(form.get(), form->databaseWait(), [&] {
+            ran = QTest::qWaitForWindowActive(form.get());
+            if (!ran) {
+                form->Close();
+                return;
+            }
+            TFormPlusItem& f = *form;
+            auto& items = f.data().CDS_PlusItem;
+            DataGrid* grid = f.wwDBGrid1;
+            FindLine* line = grid->findLine();
+            const auto note = [&] {
+                records << items.recordIndex();
+                statuses << f.bsSkinStatusPanel1->text();
+            };
+            const auto search = [&](const QString& text) {
+                x_->key(XK_f, {XK_Control_L});
+                QTRY_VERIFY(line->edit()->hasFocus());
+                line->edit()->selectAll();
+                QInputMethodEvent commit;
+                commit.setCommitString(text);
+                QApplication::sendEvent(line->edit(), &commit);
+                x_->settle();
+                note();
+                x_->key(XK_Escape);
+                QTRY_VERIFY(!line->isVisible());
+            };
+            const auto again = [&](bool backward) {
+                const int before = items.recordIndex();
+                if (backward) {
+                    x_->key(XK_F3, {XK_Shift_L});
+                } else {
+                    x_->key(XK_F3);
+                }
+                static_cast<void>(
+                    QTest::qWaitFor([&] { return items.recordIndex() != before; }, 2000));
+                lineStayedClosed = lineStayedClosed && !line->isVisible();
+                note();
+            };
+            grid->setFocus();
+            search(QStringLiteral("現金"));    // A1's account name
+            again(false);                      // C3, the same account
+            again(false);                      // round the end: A1
+            again(true);                       // round the start: C3
+            search(QStringLiteral("vip"));     // B2's full-width name, round the end
+            search(QStringLiteral("０１２"));  // D4's remark in ordinary digits
+            form->Close();
+        });
+        form->showModal();
+        QVERIFY(ran);
+        QVERIFY(lineStayedClosed);
+        QCOMPARE(records, (QList<int>{0, 2, 0, 2, 1, 3}));
+        const QString browse = QStringLiteral("資料檢視模式");
+        const QString fromStart = QStringLiteral("已從頭開始搜尋");
+        QCOMPARE(statuses, (QStringList{browse, browse, fromStart,
+                                        QStringLiteral("已從尾端開始搜尋"), fromStart, browse}));
+    }
+
   private:
     void steps(TFormPlusItem& f) {
         auto& items = f.data().CDS_PlusItem;

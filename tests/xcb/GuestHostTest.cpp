@@ -245,6 +245,13 @@ class GuestHostTest : public QObject {
         input.clickAt(free);
         input.key(XK_space);
         input.key(XK_Return);
+        // The dialog kept the keyboard: they typed a blank into the grid's current cell. Esc and
+        // the question's default drop that again, so that the dialog closes without asking.
+        QTest::qWait(300);
+        input.key(XK_Escape);
+        QTest::qWait(300);
+        input.key(XK_Return);
+        QTest::qWait(300);
         x.focus(*till);  // as a window manager does on a click
         QTest::qWait(300);
         input.key(XK_space);

@@ -259,7 +259,7 @@ class WindowInputTest : public QObject {
         QVERIFY(answer.brokenOff);
         QVERIFY2(seconds < 5, qPrintable(QString::number(seconds)));
         QCOMPARE(answer.messages,
-                 QStringList{QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。.")});
+                 QStringList{QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。")});
         QCOMPARE(pending, 1);
     }
 
@@ -302,7 +302,7 @@ class WindowInputTest : public QObject {
         QVERIFY(ran);
         QVERIFY(answer.brokenOff);
         QCOMPARE(answer.messages,
-                 QStringList{QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。.")});
+                 QStringList{QStringLiteral("已中斷與資料庫的連線。尚未存檔的修改仍保留。")});
         QCOMPARE(pending, 1);
         // Nothing taken back: nothing to do again either.
         QCOMPARE(statuses, (QStringList{QStringLiteral("請先存檔或取消尚未存檔的修改"),
@@ -359,6 +359,8 @@ class WindowInputTest : public QObject {
         QString focus;
         QVERIFY(d.run([&](TFormPlusItem& form) {
             NavigatorBar* bar = form.bsSkinDBNavigator1;
+            // The dialog opens with the keyboard in the grid; the user tabs to Next.
+            bar->button(NavigatorButton::Next)->setFocus(Qt::TabFocusReason);
             QTRY_COMPARE(QApplication::focusWidget(), bar->button(NavigatorButton::Next));
             for (int i = 0; i < 6; ++i) {
                 x_->key(XK_Return);

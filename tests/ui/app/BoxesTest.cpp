@@ -202,7 +202,16 @@ class BoxesTest : public QObject {
         QTest::newRow("colon") << "Error:"
                                << "Error:.";
         QTest::newRow("question mark") << "Why?"
-                                       << "Why?.";
+                                       << "Why?";
+        QTest::newRow("Chinese full stop")
+            << QString::fromUtf8("已中斷與資料庫的連線。尚未存檔的修改仍保留。")
+            << QString::fromUtf8("已中斷與資料庫的連線。尚未存檔的修改仍保留。");
+        QTest::newRow("Chinese exclamation")
+            << QString::fromUtf8("停止！") << QString::fromUtf8("停止！");
+        QTest::newRow("Chinese question mark")
+            << QString::fromUtf8("要存檔嗎？") << QString::fromUtf8("要存檔嗎？");
+        QTest::newRow("Chinese comma")
+            << QString::fromUtf8("資料庫忙碌，") << QString::fromUtf8("資料庫忙碌，.");
         QTest::newRow("line break") << "Two\r\n"
                                     << "Two\r\n";
         QTest::newRow("Chinese") << QString::fromUtf8("項目名稱 必須輸入")

@@ -16,6 +16,8 @@
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/dialog/TFormPlusItem.h"
 #include "plusitem/ui/ConfirmBox.h"
+#include "plusitem/ui/DataGrid.h"
+#include "plusitem/ui/GridView.h"
 #include "plusitem/ui/NavigatorBar.h"
 
 using namespace plusitem::ui;
@@ -607,16 +609,18 @@ class NavigatorBarTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), f.button(focus));
     }
 
-    void dialogOpensWithTheFocusOnTheBar_data() {
+    // The dialog opens with the keyboard in the grid's current cell; the bar's buttons are the
+    // dialog's first tab stops, and work on its item record set.
+    void dialogOpensWithTheFocusInTheGrid_data() {
         QTest::addColumn<int>("items");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QStringList>("tabStops");  // the dialog's first ones
         QTest::newRow("with items")
-            << 3 << "Next" << QStringList{"Next", "Last", "Insert", "Delete", "Edit", "Refresh"};
-        QTest::newRow("without") << 0 << "Insert" << QStringList{"Insert", "Edit", "Refresh"};
+            << 3 << "grid" << QStringList{"Next", "Last", "Insert", "Delete", "Edit", "Refresh"};
+        QTest::newRow("without") << 0 << "grid" << QStringList{"Insert", "Edit", "Refresh"};
     }
 
-    void dialogOpensWithTheFocusOnTheBar() {
+    void dialogOpensWithTheFocusInTheGrid() {
         QFETCH(int, items);
         QFETCH(QString, focus);
         QFETCH(QStringList, tabStops);
@@ -628,7 +632,8 @@ class NavigatorBarTest : public QObject {
         QTimer::singleShot(0, form.get(), [&] {
             if (QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); })) {
                 QWidget* w = QApplication::focusWidget();
-                focused = w != nullptr && form->bsSkinDBNavigator1->isAncestorOf(w)
+                focused = w == form->wwDBGrid1->view() ? QStringLiteral("grid")
+                          : w != nullptr && form->bsSkinDBNavigator1->isAncestorOf(w)
                               ? w->accessibleName()
                               : QStringLiteral("(elsewhere)");
                 for (QWidget* w = form->nextInFocusChain(); w != form.get();

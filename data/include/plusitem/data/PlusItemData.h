@@ -68,6 +68,10 @@ class PlusItemData {
                                                 const db::Conflict& conflict);
     // Before every drop-down of the account editor: opens the account list if it is closed.
     void wwDBLookupCombo1BeforeDropDown();
+    // The account numbers whose name, as the items show it, holds text (the find's look-up of
+    // ACC_NAME): the account list is opened if it is closed, and matched once, whatever the
+    // number of items. Raises what opening the list raises.
+    std::vector<std::string> accountsWhoseNameHolds(const std::string& text);
 
     // Look-ups for the account editor, as record indexes of CDS_ACCKIND (none while it is
     // closed): the first account in list order whose ACC_NO begins with text, letters of

@@ -3,9 +3,13 @@
 namespace plusitem::ui {
 
 QString ErrorText::withFullStop(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
+    if (message.isEmpty() || message.back().unicode() <= u'.')
+        return message;
+    // A sentence that already ends, in Latin or in Chinese, gets no second stop.
+    static const QString enders = QStringLiteral("!?\u3002\uFF01\uFF1F");
+    if (enders.contains(message.back()))
+        return message;
+    return message + u'.';
 }
 
 QString ErrorText::applicationTitle(const QString& programPath) {

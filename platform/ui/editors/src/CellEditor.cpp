@@ -50,6 +50,7 @@ void CellEditor::keyPressEvent(QKeyEvent* event) {
             return;
         }
         if (event->key() == Qt::Key_F2) {
+            setWorkedIn(true);
             deselect();
             end(false);
             return;
@@ -74,6 +75,10 @@ void CellEditor::keyPressEvent(QKeyEvent* event) {
 
 void CellEditor::typeKey(QKeyEvent* event) {
     editKey(event);
+}
+
+bool CellEditor::leavesToOwner(const QKeyEvent* event) const {
+    return !holdsUserTyping() && grid_.isListKey(event);
 }
 
 bool CellEditor::allowChange() {

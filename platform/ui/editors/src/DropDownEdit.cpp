@@ -204,6 +204,14 @@ void DropDownEdit::listKey(QKeyEvent* event) {
     event->accept();
 }
 
+bool DropDownEdit::holdsUserTyping() const {
+    return isModified() || workedIn() || text() != enteredText_ || text() != fieldText();
+}
+
+bool DropDownEdit::leavesToOwner(const QKeyEvent* event) const {
+    return grid_ != nullptr && !holdsUserTyping() && grid_->isListKey(event);
+}
+
 void DropDownEdit::handleKey(QKeyEvent* event) {
     updateLimit();
     if (listKeyDown(event)) {
@@ -240,6 +248,11 @@ void DropDownEdit::handleKey(QKeyEvent* event) {
 
 bool DropDownEdit::listKeyDown(QKeyEvent* event) {
     const auto mods = event->modifiers();
+    if (event->key() == Qt::Key_F4 || listVisible() ||
+        ((mods & Qt::AltModifier) &&
+         (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up))) {
+        setWorkedIn(true);  // choosing from the list is the user's work as typing is
+    }
     const bool alt = mods & Qt::AltModifier;
     const bool ctrl = mods & Qt::ControlModifier;
     const int key = event->key();
@@ -356,6 +369,7 @@ void DropDownEdit::focusInEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
         !isModified()) {
         enteredText_ = text();
+        setWorkedIn(false);
     }
 }
 

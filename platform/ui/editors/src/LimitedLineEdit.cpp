@@ -14,6 +14,34 @@ namespace plusitem::ui {
 
 namespace {
 
+bool onlyCtrl(const QKeyEvent* event, Qt::KeyboardModifiers extra = {}) {
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                            Qt::AltModifier | Qt::MetaModifier);
+    return mods == (Qt::ControlModifier | extra);
+}
+
+// Ctrl+Y and Ctrl+Shift+Z redo in every text field here, whatever the platform's binding.
+bool isRedoKey(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Y && onlyCtrl(event)) ||
+           (event->key() == Qt::Key_Z && onlyCtrl(event, Qt::ShiftModifier));
+}
+
+// A modifier pressed on its way to a combination.
+bool isModifierKey(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Keys that move the cursor, select or copy, and so never change the text.
 bool leavesTextAlone(const QKeyEvent* event) {
     switch (event->key()) {
@@ -44,7 +72,21 @@ bool leavesTextAlone(const QKeyEvent* event) {
     if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F35) {
         return true;
     }
-    return event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll);
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
+        return true;
+    }
+    // Ctrl with a letter that is none of the line edit's editing keys (Ctrl+F, Ctrl+Shift+C and
+    // the like belong to the window) changes nothing: it must not start the record's edit.
+    const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::ControlModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        return !(event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste) ||
+                 event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+                 event->matches(QKeySequence::DeleteEndOfLine) ||
+                 event->matches(QKeySequence::DeleteCompleteLine) ||
+                 event->matches(QKeySequence::DeleteStartOfWord) ||
+                 event->matches(QKeySequence::DeleteEndOfWord) || isRedoKey(event));
+    }
+    return false;
 }
 
 // A key that types its text: printable characters without Ctrl or Alt.
@@ -67,7 +109,25 @@ LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
     setAcceptDrops(false);
 }
 
+bool LimitedLineEdit::isTextFieldKey(const QKeyEvent* event) {
+    return event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Undo) ||
+           event->matches(QKeySequence::Redo) || isRedoKey(event) ||
+           (event->key() == Qt::Key_Z && onlyCtrl(event)) ||
+           (event->key() == Qt::Key_C && onlyCtrl(event));
+}
+
 bool LimitedLineEdit::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (leavesToOwner(key)) {
+            key->ignore();
+            return true;
+        }
+        if (isTextFieldKey(key)) {
+            key->accept();  // ours, even where the platform binds redo otherwise
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
@@ -110,6 +170,15 @@ std::string LimitedLineEdit::textBytes() const {
 }
 
 void LimitedLineEdit::editKey(QKeyEvent* event) {
+    if (!isModifierKey(event)) {
+        workedIn_ = true;
+    }
+    if (isRedoKey(event)) {
+        if (allowChange()) {
+            redo();
+        }
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         pasteFrom(QClipboard::Clipboard);
         return;
@@ -133,6 +202,10 @@ void LimitedLineEdit::keyPressEvent(QKeyEvent* event) {
 
 void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event) {
     const bool composing = !event->preeditString().isEmpty();
+    // An empty event (the input method's reset as the focus comes) is no work of the user's.
+    if (composing || !event->commitString().isEmpty()) {
+        workedIn_ = true;
+    }
     if (composing && !composing_) {
         // The pre-edit replaces the selection at once; a cancelled composition puts it back.
         composing_ = true;
@@ -196,6 +269,11 @@ void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event) {
         });
     }
     menu->exec(event->globalPos());
+}
+
+void LimitedLineEdit::mousePressEvent(QMouseEvent* event) {
+    workedIn_ = true;
+    QLineEdit::mousePressEvent(event);
 }
 
 void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* event) {

@@ -107,6 +107,7 @@ DataGrid::DataGrid(QWidget* parent)
         layOutParts();
         view_->setFocus(Qt::OtherFocusReason);
     });
+    addListKeys();
     applyFonts();
 }
 

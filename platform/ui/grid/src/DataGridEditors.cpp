@@ -94,6 +94,10 @@ void DataGrid::loadCellEditor(bool selectAll) {
         cellEditor_->setText(value);
     }
     cellEditor_->setModified(false);
+    if (model_->recordOf(row) != editorRecord_ || column_ != editorColumn_) {
+        // Opened on another cell (a move carries the editor along): nothing in it is the user's.
+        cellEditor_->setWorkedIn(false);
+    }
     editorRecord_ = model_->recordOf(row);
     editorColumn_ = column_;
     if (selectAll) {

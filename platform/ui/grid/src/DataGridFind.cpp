@@ -14,20 +14,53 @@ void DataGrid::setFindFields(QStringList prefixFields, QStringList containsField
     findContainsFields_ = std::move(containsFields);
 }
 
+void DataGrid::setFindLookup(
+    QString keyField, std::function<std::vector<std::string>(const std::string&)> keysHolding) {
+    findLookupKey_ = std::move(keyField);
+    findLookup_ = std::move(keysHolding);
+}
+
+namespace {
+
+// A full-width Latin letter, digit or sign (U+FF01..U+FF5E) as its ordinary form, so that the
+// text finds both forms.
+QString foldedWidth(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) {
+            c = QChar(static_cast<char16_t>(c.unicode() - 0xFEE0));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void DataGrid::openFind() {
     db::ClientDataSet* ds = dataSet();
     if (ds == nullptr || !ds->active()) {
         return;
     }
-    // As any move does: the text in the cell is written and the record posted first.
-    writePending();
-    if (ds->state() == db::DataSetState::Insert && insertUntouched()) {
-        ds->Cancel();
-    } else if (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert) {
-        ds->Post();
-    }
+    // As any move does: the text in the cell is written and the record posted first; the cell
+    // editor closes with the row.
+    endRowAsAMoveDoes();
+    hideCellEditor();
     findLine_->open();
     layOutParts();
+}
+
+void DataGrid::findAgain(bool backward) {
+    db::ClientDataSet* ds = dataSet();
+    if (ds == nullptr || !ds->active()) {
+        return;
+    }
+    if (findLine_->text().isEmpty()) {
+        openFind();  // nothing searched yet
+        return;
+    }
+    endRowAsAMoveDoes();
+    find(findLine_->text(),
+         static_cast<int>(backward ? FindLine::Ask::Previous : FindLine::Ask::Next));
 }
 
 void DataGrid::find(const QString& text, int ask) {
@@ -49,8 +82,14 @@ void DataGrid::find(const QString& text, int ask) {
         }
         return out;
     };
-    const db::RecordFinder finder(*ds, fields(findPrefixFields_), fields(findContainsFields_));
-    const std::optional<std::string> bytes = Cp950Text::fromUnicode(text);
+    std::vector<db::RecordFinder::Lookup> lookups;
+    if (const db::Field* key = ds->findField(findLookupKey_.toStdString());
+        key != nullptr && findLookup_) {
+        lookups.push_back({key, findLookup_});
+    }
+    const db::RecordFinder finder(*ds, fields(findPrefixFields_), fields(findContainsFields_),
+                                  std::move(lookups));
+    const std::optional<std::string> bytes = Cp950Text::fromUnicode(foldedWidth(text));
     const int current = ds->recordIndex();
     std::optional<db::RecordFinder::Found> found;
     if (bytes) {
@@ -74,7 +113,10 @@ void DataGrid::find(const QString& text, int ask) {
     }
     findLine_->setNotFound(false);
     moveToRecord(found->record);
-    statusMessage(found->wrapped ? QStringLiteral("已從頭開始搜尋") : QString());
+    const bool backward = static_cast<FindLine::Ask>(ask) == FindLine::Ask::Previous;
+    statusMessage(!found->wrapped ? QString()
+                  : backward      ? QStringLiteral("已從尾端開始搜尋")
+                                  : QStringLiteral("已從頭開始搜尋"));
 }
 
 void DataGrid::statusMessage(const QString& text) {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include "plusitem/db/ClientDataSet.h"
 #include "plusitem/db/DataLink.h"
@@ -27,6 +28,75 @@ Qt::KeyboardModifiers modifiersOf(const QKeyEvent* event) {
 }
 
 }  // namespace
+
+// ---- the list's keys --------------------------------------------------------------------------
+
+void DataGrid::addListKeys() {
+    const auto add = [this](QKeyCombination keys, std::function<void()> act) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        // The whole window: a button or an editor holding nothing of the user's has the focus as
+        // often as the grid.
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [act] { guarded(act); });
+        listKeys_.push_back(shortcut);
+        return shortcut;
+    };
+    add(Qt::CTRL | Qt::Key_F, [this] { openFind(); });
+    // F3 held walks through the matches, as it does in the find line; the others act once.
+    add(QKeyCombination(Qt::Key_F3), [this] { findAgain(false); })->setAutoRepeat(true);
+    add(Qt::SHIFT | Qt::Key_F3, [this] { findAgain(true); })->setAutoRepeat(true);
+    add(Qt::CTRL | Qt::Key_C, [this] { copyKey(false); });
+    add(Qt::CTRL | Qt::SHIFT | Qt::Key_C, [this] { copyKey(true); });
+    undoKeys_[0] = add(Qt::CTRL | Qt::Key_Z, [this] { undoKey(false); });
+    undoKeys_[1] = add(Qt::CTRL | Qt::Key_Y, [this] { undoKey(true); });
+    undoKeys_[2] = add(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, [this] { undoKey(true); });
+    for (QShortcut* undo : undoKeys_) {
+        undo->setEnabled(false);  // the grid's only with a handler
+    }
+}
+
+void DataGrid::setOnUndo(std::function<void(bool redo)> handler) {
+    onUndo_ = std::move(handler);
+    for (QShortcut* undo : undoKeys_) {
+        undo->setEnabled(static_cast<bool>(onUndo_));
+    }
+}
+
+bool DataGrid::isListKey(const QKeyEvent* event) const {
+    const QKeySequence pressed(QKeyCombination(modifiersOf(event), Qt::Key(event->key())));
+    for (const QShortcut* shortcut : listKeys_) {
+        if (shortcut->isEnabled() && shortcut->key() == pressed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataGrid::copyKey(bool everyRecord) {
+    db::ClientDataSet* ds = dataSet();
+    if (ds == nullptr || !ds->active()) {
+        return;
+    }
+    // Every row is copied as the database will hold it: the row being edited is posted first. A
+    // single row is copied only as it is stored, so not while it is being edited.
+    if (everyRecord) {
+        endRowAsAMoveDoes();
+    }
+    if (ds->state() == db::DataSetState::Browse) {
+        copyToClipboard(everyRecord);
+    }
+}
+
+void DataGrid::endRowAsAMoveDoes() {
+    db::ClientDataSet* ds = dataSet();
+    writePending();
+    if (ds->state() == db::DataSetState::Insert && insertUntouched()) {
+        ds->Cancel();
+    } else if (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert) {
+        ds->Post();
+    }
+}
 
 void DataGrid::viewKey(QKeyEvent* event) {
     guarded([&] { handleKey(event); });
@@ -149,28 +219,6 @@ bool DataGrid::keyDown(QKeyEvent* event) {
             }
             deleteInCell();
             return true;
-        case Qt::Key_C:
-            // In browse the grid copies its rows out; elsewhere the key is the grid's as before.
-            if (!ctrl || alt || ds->state() != db::DataSetState::Browse) {
-                return false;
-            }
-            copyToClipboard(shift);
-            return true;
-        case Qt::Key_F:
-            if (!ctrl || alt || shift) {
-                return false;
-            }
-            openFind();
-            return true;
-        case Qt::Key_Z:
-        case Qt::Key_Y: {
-            const bool redo = event->key() == Qt::Key_Y || shift;
-            if (!ctrl || alt || !onUndo_ || (event->key() == Qt::Key_Y && shift)) {
-                return false;
-            }
-            undoKey(redo);
-            return true;
-        }
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (mods != Qt::ControlModifier) {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "plusitem/ui/LimitedLineEdit.h"
+
 namespace plusitem::ui {
 
 FindLine::FindLine(QWidget* parent)
@@ -61,7 +63,9 @@ bool FindLine::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_ && event->type() == QEvent::ShortcutOverride) {
         // These keys are the line's, whatever shortcut the window has for them.
         const int k = static_cast<QKeyEvent*>(event)->key();
-        if (k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_F3) {
+        // So are copy and undo: the line's text is the user's typing.
+        if (k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_F3 ||
+            LimitedLineEdit::isTextFieldKey(static_cast<QKeyEvent*>(event))) {
             event->accept();
             return true;
         }

@@ -21,6 +21,10 @@ class Cp950Bytes {
     static bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
     // Whether text holds needle starting at one of its characters, compared as above.
     static bool containsIgnoringCase(std::string_view text, std::string_view needle);
+    // As the two above, and a full-width Latin letter, digit or sign (ＶＩＰ, ０１２, the
+    // double-byte forms of U+FF01..U+FF5E) compared as its ordinary single-byte form.
+    static bool startsWithIgnoringCaseAndWidth(std::string_view text, std::string_view prefix);
+    static bool containsIgnoringCaseAndWidth(std::string_view text, std::string_view needle);
 };
 
 }  // namespace plusitem::db

@@ -8,7 +8,8 @@ namespace plusitem::ui {
 class ErrorText {
   public:
     // The message with a full stop added when it is not empty and its last character is coded
-    // above '.' (0x2E), so that "Done." and "Failed!" keep their ending and "Failed" gets one.
+    // above '.' (0x2E), so that "Failed" gets one; a message ending as a sentence ends ("Done.",
+    // "Failed!", "Why?", or the Chinese "。", "！", "？") keeps its ending alone.
     static QString withFullStop(const QString& message);
 
     // The application title, the error box's caption: the program's file name without its folder,

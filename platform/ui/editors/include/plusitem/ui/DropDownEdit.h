@@ -27,7 +27,8 @@ class DropDownPopup;
 // Inside a data grid, which takes the box over and places it over the current cell, it gives the
 // grid every character first (Enter's steps) and hands it, together with the focus, Tab, Enter,
 // Up, Down, Page Up, Page Down, Insert, Ctrl+Delete and Esc on unchanged text; Esc on changed text
-// restores the text the box had when it was entered and returns the focus to the grid.
+// restores the text the box had when it was entered and returns the focus to the grid. The list's
+// own keys (find, copy, take back) are the grid's unless the box holds the user's typing or work.
 class DropDownEdit : public LimitedLineEdit {
     Q_OBJECT
   public:
@@ -71,6 +72,9 @@ class DropDownEdit : public LimitedLineEdit {
 
     // Keys from the open list, handled as typed into the box.
     void listKey(QKeyEvent* event);
+    // The user typed, chose or worked in the box since entering it, or its text is not the
+    // field's.
+    bool holdsUserTyping() const;
 
   protected:
     // Fills the list and picks its highlighted row; false when there is nothing to show. Raises
@@ -86,6 +90,7 @@ class DropDownEdit : public LimitedLineEdit {
     virtual void listCancelled() {}
 
     bool allowChange() override;
+    bool leavesToOwner(const QKeyEvent* event) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -25,6 +25,9 @@ class EditorHost {
     virtual void handOver(DropDownEdit* editor, QKeyEvent* event) = 0;
     // Writes an editor control's text and returns the focus to the grid.
     virtual void returnFocus(DropDownEdit* editor) = 0;
+    // One of the list's own keys (find, copy, take back), which reach the grid from anywhere in
+    // its window: an editor holding nothing of the user's leaves them to it.
+    virtual bool isListKey(const QKeyEvent* event) const = 0;
 
   protected:
     ~EditorHost() = default;

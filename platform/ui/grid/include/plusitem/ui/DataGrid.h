@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plusitem/ui/ColumnDefinition.h"
@@ -15,6 +16,7 @@
 
 class QHeaderView;
 class QScrollBar;
+class QShortcut;
 
 namespace plusitem::db {
 class ClientDataSet;
@@ -44,7 +46,8 @@ struct GridColumn;
 // key-press handler runs (it may queue a Tab), and the cell editor of a text cell is toggled.
 // Tab and Shift+Tab step through the tab-stop columns, wrapping to the next or prior record and
 // appending past the last one. Leaving the grid writes pending text and cancels an untouched new
-// record. Every handler runs under the dialog's error guard.
+// record. Every handler runs under the dialog's error guard. Threads: the grid and all its members
+// (its list keys' shortcuts included) are the dialog's thread's, which is Qt's GUI thread.
 class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     Q_OBJECT
   public:
@@ -69,6 +72,10 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     // What Ctrl+F finds: records whose prefix fields start with the text typed or whose contains
     // fields hold it.
     void setFindFields(QStringList prefixFields, QStringList containsFields);
+    // And records whose key field holds one of the keys that keysHolding gives for the text (code
+    // page 950 bytes): a calculated field shown through a look-up, matched once per search.
+    void setFindLookup(QString keyField,
+                       std::function<std::vector<std::string>(const std::string&)> keysHolding);
     // A message for the status line from the find ("" when the line's usual text may come back).
     void setOnStatusMessage(std::function<void(const QString&)> handler) {
         onStatusMessage_ = std::move(handler);
@@ -76,7 +83,12 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     FindLine* findLine() const { return findLine_; }
     // What Ctrl+Z (false) and Ctrl+Y or Ctrl+Shift+Z (true: redo) do in the grid, once a row being
     // edited is ended as Esc ends it; without a handler the keys are not the grid's.
-    void setOnUndo(std::function<void(bool redo)> handler) { onUndo_ = std::move(handler); }
+    void setOnUndo(std::function<void(bool redo)> handler);
+    // The list's own keys reach the grid from anywhere in its window (the grid, an editor holding
+    // nothing of the user's, a button): Ctrl+F, F3 and Shift+F3, Ctrl+C and Ctrl+Shift+C, Ctrl+Z,
+    // Ctrl+Y and Ctrl+Shift+Z. In an editor holding the user's typing copy and undo keep their
+    // text-field meaning; find and copying every row post the row first, as a move does.
+    bool isListKey(const QKeyEvent* event) const override;
 
     // Parts and state.
     GridView* view() const { return view_; }
@@ -178,8 +190,16 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     void saveChanges();
     // Copying out (DataGridCopy.cpp): the current record, or every record, to the clipboard.
     void copyToClipboard(bool everyRecord);
+    // The list's keys (DataGridKeys.cpp): window shortcuts of the grid's.
+    void addListKeys();
+    void copyKey(bool everyRecord);
+    // What a move does first: pending text written, the row posted (an untouched new one
+    // cancelled); raises what posting raises.
+    void endRowAsAMoveDoes();
     // Finding (DataGridFind.cpp).
     void openFind();
+    // F3, Shift+F3: the last search again, from the next or previous record.
+    void findAgain(bool backward);
     void find(const QString& text, int ask);
     void statusMessage(const QString& text);
     void escape();
@@ -223,6 +243,10 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     FindLine* findLine_ = nullptr;
     QStringList findPrefixFields_;
     QStringList findContainsFields_;
+    QString findLookupKey_;
+    std::function<std::vector<std::string>(const std::string&)> findLookup_;
+    std::vector<QShortcut*> listKeys_;  // children of the grid
+    QShortcut* undoKeys_[3] = {};       // Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z: only with a handler
     std::function<void(const QString&)> onStatusMessage_;
     std::function<void(bool)> onUndo_;
 
