@@ -1,7 +1,8 @@
 // plusitem-gtk-host PLUGIN [OPTIONS]: a GTK 3 host. One window with one large "open" button; the
 // dialogs run from the GTK main loop as a button's handler would run them, so the host's own loop
 // goes on dispatching (through GLib) while a dialog is up. Clicks on the button and keys on the
-// window are counted as the host's input. Options and output are HostHarness.h's.
+// window are counted as the host's input. Options and output are HostHarness.h's; with --locale
+// the host keeps the environment's locale that gtk_init takes, but numbers in C (LC_NUMERIC).
 
 #include <gtk/gtk.h>
 
