@@ -29,8 +29,9 @@
    start-up in a host without a session bus, so that no bus is started; unset again at once). It
    leaves a Qt host's application settings (font, palette, style sheet) as they are. Descriptors
    a dialog opened (the database engine's lock files) are close-on-exec when it returns, and it
-   starts no process. What stays after the first dialog: in a host without Qt, 6 more threads
-   (Qt's and the Firebird client's), 2 or 3 of them after dlclose, whose libraries stay loaded.
+   starts no process. What stays after the first dialog: in a host without Qt, 5 or 6 more
+   threads (Qt's and the Firebird client's), 2 or 3 of them after dlclose, whose libraries stay
+   loaded.
    docs/INTEGRATING.md says what each one means for the host.
 
    docs/INTEGRATING.md (installed in share/doc/plus-item/) tells the whole story: installing,
