@@ -32,10 +32,10 @@
    starts no process. What stays after the first dialog: in a host without Qt, 5 or 6 more
    threads (Qt's and the Firebird client's), 2 or 3 of them after dlclose, whose libraries stay
    loaded.
-   docs/INTEGRATING.md says what each one means for the host.
 
    docs/INTEGRATING.md (installed in share/doc/plus-item/) tells the whole story: installing,
-   loading, the configuration files, building with the CMake package or pkg-config. */
+   loading, the configuration files, what the plug-in does to the host's process, building with
+   the CMake package or pkg-config. */
 
 #ifndef PLUS_ITEM_H
 #define PLUS_ITEM_H
