@@ -20,8 +20,11 @@ packages=(
 )
 # LibreOffice Calc without a user interface (about 52 packages): a test reads the grid's copy
 # with it as a user's spreadsheet does.
+# dbus-x11's dbus-launch: what a Qt application without a session bus would start (autolaunch);
+# a test makes sure the plug-in never does.
 test_packages=(
   libreoffice-calc-nogui
+  dbus-x11
 )
 case ${1:-} in
   --tests) packages+=("${test_packages[@]}") ;;
@@ -50,4 +53,13 @@ if ((${#missing[@]})); then
     "${missing[@]}"
 else
   echo "All packages present."
+fi
+
+# A host's own locale is kept through the dialog: a test runs hosts under German number formats.
+if [[ ${1:-} == --tests ]] && ! locale -a 2>/dev/null | grep -qx 'de_DE.utf8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  as_root=()
+  if [[ $(id -u) -ne 0 ]]; then as_root=(sudo); fi
+  "${as_root[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  "${as_root[@]}" locale-gen >/dev/null
 fi

@@ -40,6 +40,7 @@ void drainEvents() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::listDescriptorsIfAsked(argc, argv);
     if (argc < 2) {
         std::fprintf(
             stderr,
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     const host::Options options = host::parseOptions(static_cast<int>(args.size()), args.data(), 2);
     QApplication app(argc, argv);
     host::setOwnSignals();
+    host::prepareProbes(options);
     if (font) {
         QApplication::setFont(QFont("Liberation Serif", 15));
     }
@@ -85,19 +87,22 @@ int main(int argc, char** argv) {
     open.installEventFilter(&keys);
     open.show();
 
-    host::reportSignals(options, "start");
+    host::report(options, "start");
     host::Plugin plugin(args[1]);
-    host::reportSignals(options, "loaded");
+    host::report(options, "loaded");
     QTimer::singleShot(300, [&] {
+        if (options.firstThread) {
+            host::say("first-thread " + std::to_string(plugin.showFromThread()));
+        }
         for (int n = 1; n <= options.dialogs; ++n) {
             if (options.nested && n == 1) {
                 QTimer::singleShot(
                     1500, [&plugin] { host::say("nested " + std::to_string(plugin.show())); });
             }
-            host::reportSignals(options, "before " + std::to_string(n));
+            host::report(options, "before " + std::to_string(n));
             input = 0;
             const std::int32_t shown = plugin.show();
-            host::reportSignals(options, "after " + std::to_string(n));
+            host::report(options, "after " + std::to_string(n));
             host::say(host::dialogLine(n, shown));
             drainEvents();
             host::say("input " + std::to_string(input));
@@ -114,6 +119,7 @@ int main(int argc, char** argv) {
     });
     const int result = app.exec();
     plugin.unload();
-    host::reportSignals(options, "unloaded");
+    host::report(options, "unloaded");
+    host::finish(options);
     return result;
 }

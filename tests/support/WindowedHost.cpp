@@ -127,13 +127,15 @@ class Display {
 }  // namespace
 
 int main(int argc, char** argv) {
+    namespace host = plusitem::test::host;
+    host::listDescriptorsIfAsked(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: plusitem-windowed-host PLUGIN ARRANGEMENT [OPTIONS]\n");
         return 2;
     }
-    namespace host = plusitem::test::host;
     const host::Options options = host::parseOptions(argc, argv, 3);
     host::setOwnSignals();
+    host::prepareProbes(options);
     const std::string arrangement = argv[2];
     const auto pid = static_cast<std::uint32_t>(getpid());
     const std::string here = machineName();
@@ -183,14 +185,17 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    host::reportSignals(options, "start");
+    host::report(options, "start");
     host::Plugin plugin(argv[1]);
-    host::reportSignals(options, "loaded");
+    host::report(options, "loaded");
     std::int32_t shown = 0;
+    if (options.firstThread) {
+        host::say("first-thread " + std::to_string(plugin.showFromThread()));
+    }
     for (int n = 1; n <= options.dialogs; ++n) {
-        host::reportSignals(options, "before " + std::to_string(n));
+        host::report(options, "before " + std::to_string(n));
         shown = plugin.show();
-        host::reportSignals(options, "after " + std::to_string(n));
+        host::report(options, "after " + std::to_string(n));
         if (options.dialogs > 1 || options.showSignals || arrangement == "till") {
             host::say(host::dialogLine(n, shown));
         }
@@ -213,9 +218,10 @@ int main(int argc, char** argv) {
         }
     }
     plugin.unload();
-    host::reportSignals(options, "unloaded");
+    host::report(options, "unloaded");
     if (display) {
         display->clearActive();
     }
+    host::finish(options);
     return 0;
 }

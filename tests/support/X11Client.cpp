@@ -22,11 +22,12 @@ Reply<T> reply(T* r) {
 
 }  // namespace
 
-X11Client::X11Client() {
-    c_ = xcb_connect(nullptr, nullptr);
+X11Client::X11Client(const char* display) {
+    c_ = xcb_connect(display, nullptr);
     if (xcb_connection_has_error(c_) != 0) {
         xcb_disconnect(c_);
-        throw std::runtime_error("cannot connect to the X server on DISPLAY");
+        throw std::runtime_error(std::string("cannot connect to the X server on ") +
+                                 (display != nullptr ? display : "DISPLAY"));
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
 }

@@ -16,7 +16,8 @@ namespace plusitem::test {
 
 class X11Client {
   public:
-    X11Client();  // on $DISPLAY; throws std::runtime_error when it cannot connect
+    // On display, or $DISPLAY when null; throws std::runtime_error when it cannot connect.
+    explicit X11Client(const char* display = nullptr);
     ~X11Client();
     X11Client(const X11Client&) = delete;
     X11Client& operator=(const X11Client&) = delete;

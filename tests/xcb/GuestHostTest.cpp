@@ -1,13 +1,18 @@
 // Hosts of the three kinds a till may be (a plain xcb program, a GTK 3 program, a Qt Widgets
 // program) run the dialog through the plug-in, and the plug-in leaves each of them as it found
-// it: its signal dispositions, its windows' input, its thread, its memory and its look.
+// it: its signal dispositions, its locale, its Xlib handlers, its descriptors and children, its
+// windows' input, its thread, its memory and its look.
 // HostHarness.h says what the hosts print.
+#include <pwd.h>
+#include <unistd.h>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
+
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "TestSupport.h"
 #include "X11Client.h"
@@ -25,8 +30,9 @@ constexpr char kTitle[] = "加減項目";
 // One host program, its output read line by line, its dialogs closed as a user closes them.
 class HostProcess {
   public:
+    // environment: variables set for the host, or removed when the value is empty.
     HostProcess(const QString& kind, const std::string& home, const std::string& runtime,
-                QStringList options) {
+                QStringList options, const QList<QPair<QString, QString>>& environment = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(home));
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
@@ -35,6 +41,13 @@ class HostProcess {
         // tracer fails at its exit; the plug-in's leaks are checked by the load cycles.
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         env.remove("QT_QPA_PLATFORM");
+        for (const auto& [name, value] : environment) {
+            if (value.isEmpty()) {
+                env.remove(name);
+            } else {
+                env.insert(name, value);
+            }
+        }
         process_.setProcessEnvironment(env);
         QString program;
         QStringList args{PLUSITEM_LIBRARY};
@@ -109,17 +122,26 @@ class HostProcess {
         }
         return process_.exitStatus() == QProcess::CrashExit && process_.exitCode() == signal;
     }
+    // Every line up to the host's end kept in seen() (no line, trimmed, starts with a newline).
+    void readToEnd(int ms) { waitLine("\n", ms); }
     bool endsNormally(int ms) {
-        return process_.waitForFinished(ms) && process_.exitStatus() == QProcess::NormalExit &&
-               process_.exitCode() == 0;
+        readToEnd(ms);
+        return process_.state() == QProcess::NotRunning &&
+               process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     qint64 pid() const { return process_.processId(); }
+    int exitCode() const { return process_.exitCode(); }
     const QStringList& seen() const { return seen_; }
-    QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+    // All the host wrote to standard error so far.
+    QString errors() {
+        errors_ += QString::fromUtf8(process_.readAllStandardError());
+        return errors_;
+    }
 
   private:
     QProcess process_;
     QStringList seen_;
+    QString errors_;
     std::vector<xcb_window_t> dialogs_;
 };
 
@@ -134,6 +156,59 @@ void addHosts() {
 // the first thread and are nobody's to set; the rest must be the host's.
 quint64 hostBits(const QString& hex) {
     return hex.toULongLong(nullptr, 16) & ~((quint64{1} << 31) | (quint64{1} << 32));
+}
+
+// What the host printed for one probe ("locale", "xlib", ...), by phase.
+QMap<QString, QString> probe(const QStringList& seen, const QString& name) {
+    QMap<QString, QString> byPhase;
+    const QRegularExpression line("^" + name +
+                                  " (start|loaded|before \\d+|after \\d+|unloaded) (.*)$");
+    for (const QString& l : seen) {
+        if (const auto m = line.match(l); m.hasMatch()) {
+            byPhase.insert(m.captured(1), m.captured(2));
+        }
+    }
+    return byPhase;
+}
+
+// Runs one dialog in the host and closes it; the host then goes on to its end.
+bool oneDialog(HostProcess& host, X11Client& x) {
+    const auto dialog = host.waitDialog(x);
+    return dialog && !host.closeDialog(x, *dialog, 1).isEmpty() &&
+           !host.waitLine("ITEM_ID:").isEmpty();
+}
+
+// An X server of the test's own, which no program has used yet: a session bus that a program
+// started for a display (dbus-launch --autolaunch) is found there by every later one.
+class FreshDisplay {
+  public:
+    explicit FreshDisplay(const std::string& dir)
+        : pidFile_(QString::fromStdString(dir + "/xvfb.pid")) {
+        QProcess start;
+        start.start("bash", {PLUSITEM_XVFB_SCRIPT, "start", pidFile_});
+        start.waitForFinished(30000);
+        name_ = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
+    }
+    ~FreshDisplay() { QProcess::execute("bash", {PLUSITEM_XVFB_SCRIPT, "stop", pidFile_}); }
+    FreshDisplay(const FreshDisplay&) = delete;
+    FreshDisplay& operator=(const FreshDisplay&) = delete;
+
+    const QString& name() const { return name_; }
+
+  private:
+    QString pidFile_;
+    QString name_;
+};
+
+// Every LC_* category as the environment gives it: LANG alone.
+QList<QPair<QString, QString>> onlyLang(const QString& lang) {
+    QList<QPair<QString, QString>> env{{"LANG", lang}, {"LC_ALL", ""}, {"LANGUAGE", ""}};
+    for (const char* c : {"LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY",
+                          "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE",
+                          "LC_MEASUREMENT", "LC_IDENTIFICATION"}) {
+        env.append(qMakePair(QString(c), QString()));
+    }
+    return env;
 }
 
 }  // namespace
@@ -260,6 +335,142 @@ class GuestHostTest : public QObject {
         QVERIFY(!host.closeDialog(x, *dialog, 1).isEmpty());
         QCOMPARE(host.waitLine("input"), QStringLiteral("input 0"));
         QVERIFY(host.endsNormally(10000));
+    }
+
+    // The host's locale, every category of it, is what it was before the plug-in was loaded,
+    // after each dialog and after unloading: a host that never set one stays in the C locale (its
+    // amounts printed and read with a point) whatever LANG says; a GTK host that took the
+    // environment's locale and keeps numbers in C keeps both.
+    void hostLocaleStays_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("expected");  // at start
+        const QString c =
+            "LC_CTYPE=C;LC_NUMERIC=C;LC_TIME=C;LC_COLLATE=C;LC_MONETARY=C;"
+            "LC_MESSAGES=C;LC_PAPER=C;LC_NAME=C;LC_ADDRESS=C;LC_TELEPHONE=C;"
+            "LC_MEASUREMENT=C;LC_IDENTIFICATION=C 1234.50 25";
+        QTest::newRow("plain xcb, German") << "xcb"
+                                           << "de_DE.UTF-8" << c;
+        QTest::newRow("plain xcb, C.UTF-8") << "xcb"
+                                            << "C.UTF-8" << c;
+        QTest::newRow("GTK 3, German")
+            << "gtk"
+            << "de_DE.UTF-8"
+            << "LC_CTYPE=de_DE.UTF-8;LC_NUMERIC=C;LC_TIME=de_DE.UTF-8;LC_COLLATE=de_DE.UTF-8;"
+               "LC_MONETARY=de_DE.UTF-8;LC_MESSAGES=de_DE.UTF-8;LC_PAPER=de_DE.UTF-8;"
+               "LC_NAME=de_DE.UTF-8;LC_ADDRESS=de_DE.UTF-8;LC_TELEPHONE=de_DE.UTF-8;"
+               "LC_MEASUREMENT=de_DE.UTF-8;LC_IDENTIFICATION=de_DE.UTF-8 1234.50 25";
+    }
+    void hostLocaleStays() {
+        QFETCH(QString, kind);
+        QFETCH(QString, lang);
+        QFETCH(QString, expected);
+        HostProcess host(kind, home_, runtime_, {"--locale", "--dialogs", "2"}, onlyLang(lang));
+        X11Client x;
+        for (int n = 1; n <= 2; ++n) {
+            const auto dialog = host.waitDialog(x);
+            QVERIFY2(dialog, qPrintable(host.errors()));
+            QVERIFY(!host.closeDialog(x, *dialog, n).isEmpty());
+        }
+        QVERIFY(host.endsNormally(10000));
+        const auto locale = probe(host.seen(), "locale");
+        QCOMPARE(locale.value("start"), expected);
+        for (const QString phase : {"loaded", "before 1", "after 1", "after 2", "unloaded"}) {
+            QVERIFY2(locale.contains(phase), qPrintable(phase));
+            QCOMPARE(locale.value(phase), expected);
+        }
+    }
+
+    // Xlib's error and IO-error handlers stay the host's after a dialog and after unloading:
+    // its own handler still takes its bad request; without one, Xlib's default ends the host
+    // with its message, as it would without the plug-in; GTK's handlers stay GTK's.
+    void xlibHandlersStayTheHosts_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("lastLine");  // after unloading; empty: the host ends so
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("plain xcb, own handlers")
+            << "xcb" << QStringList{"--own-xlib-handlers", "--bad-request"}
+            << "bad request survived" << 0 << QString();
+        QTest::newRow("plain xcb, Xlib's default")
+            << "xcb" << QStringList{"--xlib", "--bad-request"} << QString() << 1
+            << "X Error of failed request:  BadWindow";
+        QTest::newRow("GTK 3") << "gtk" << QStringList{"--xlib"} << QString() << 0 << QString();
+    }
+    void xlibHandlersStayTheHosts() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, options);
+        QFETCH(QString, lastLine);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stderrHas);
+        HostProcess host(kind, home_, runtime_, options);
+        X11Client x;
+        QVERIFY2(oneDialog(host, x), qPrintable(host.errors()));
+        if (!lastLine.isEmpty()) {
+            QCOMPARE(host.waitLine(lastLine, 10000), lastLine);
+        }
+        host.readToEnd(10000);
+        QCOMPARE(host.exitCode(), exitCode);
+        const QString errors = host.errors();
+        QVERIFY2(errors.contains(stderrHas), qPrintable(errors));
+        const auto handlers = probe(host.seen(), "xlib");
+        for (const QString phase : {"loaded", "after 1", "unloaded"}) {
+            QCOMPARE(handlers.value(phase), QStringLiteral("same same"));
+        }
+        if (options.contains("--own-xlib-handlers")) {
+            QVERIFY(host.seen().contains("xerror caught 3"));  // BadWindow
+        }
+    }
+
+    // A host without a session bus, on a display no program has used yet: after a dialog and
+    // after unloading, a child the host starts inherits no descriptor the plug-in opened, and no
+    // process the plug-in started remains.
+    void nothingLeftBehind_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain xcb") << "xcb";
+        QTest::newRow("GTK 3") << "gtk";
+    }
+    void nothingLeftBehind() {
+        QFETCH(QString, kind);
+        const FreshDisplay display(config_->dir());
+        QVERIFY2(!display.name().isEmpty(), "no X server of the test's own");
+        X11Client x(qPrintable(display.name()));
+        HostProcess host(kind, home_, runtime_, {"--leftovers"},
+                         {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"DISPLAY", display.name()}});
+        QVERIFY2(oneDialog(host, x), qPrintable(host.errors()));
+        QVERIFY(host.endsNormally(10000));
+        const auto inherited = probe(host.seen(), "inherited");
+        const auto children = probe(host.seen(), "children");
+        QVERIFY(inherited.contains("start"));
+        for (const QString phase : {"after 1", "unloaded"}) {
+            QCOMPARE(children.value(phase), QStringLiteral("none"));
+            QCOMPARE(inherited.value(phase), inherited.value("start"));
+        }
+        const auto threads = probe(host.seen(), "threads");
+        qInfo("%s: threads at start %s, after the dialog %s, after unloading %s", qPrintable(kind),
+              qPrintable(threads.value("start")), qPrintable(threads.value("after 1")),
+              qPrintable(threads.value("unloaded")));
+    }
+
+    // The first ShowDlg from a thread other than the process's main thread returns 0 with one
+    // line on standard error, and the host goes on: its next call, on the main thread, shows the
+    // dialog.
+    void firstCallOffTheMainThreadRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain xcb") << "xcb";
+        QTest::newRow("GTK 3") << "gtk";
+    }
+    void firstCallOffTheMainThreadRefused() {
+        QFETCH(QString, kind);
+        HostProcess host(kind, home_, runtime_, {"--first-thread"});
+        X11Client x;
+        QCOMPARE(host.waitLine("first-thread", 15000), QStringLiteral("first-thread 0"));
+        QVERIFY2(oneDialog(host, x), qPrintable(host.errors()));
+        QVERIFY(host.endsNormally(10000));
+        QVERIFY2(host.errors().contains("Plus_item: the first ShowDlg was called on a thread other "
+                                        "than the process's main thread"),
+                 "no reason given");
     }
 
     // ShowDlg from a thread of the host's own, other than the one the dialogs run on, returns 0

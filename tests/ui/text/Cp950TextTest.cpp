@@ -1,7 +1,9 @@
 // Code page 950 bytes to the widgets' Unicode and back: every two-byte code, the user-defined
 // areas in the Private Use Area as Windows maps them, and bytes that no table knows.
 #include <QtTest>
+#include <clocale>
 #include <string>
+#include <vector>
 
 #include "plusitem/ui/Cp950Text.h"
 
@@ -24,6 +26,34 @@ std::string bytes(std::initializer_list<int> list) {
 QString hex(const std::string& s) {
     return QString::fromLatin1(QByteArray(s.data(), static_cast<qsizetype>(s.size())).toHex(' '));
 }
+
+// Every lead and trail byte pair, in order.
+std::vector<std::string> everyPair() {
+    std::vector<std::string> pairs;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (isTrail(trail)) {
+                pairs.push_back(bytes({lead, trail}));
+            }
+        }
+    }
+    return pairs;
+}
+
+// The process's C locale for a while, as a host may have set it; put back after.
+class ProcessLocale {
+  public:
+    explicit ProcessLocale(const char* name)
+        : was_(std::setlocale(LC_ALL, nullptr)), set_(std::setlocale(LC_ALL, name) != nullptr) {}
+    ~ProcessLocale() { std::setlocale(LC_ALL, was_.c_str()); }
+    ProcessLocale(const ProcessLocale&) = delete;
+    ProcessLocale& operator=(const ProcessLocale&) = delete;
+    bool set() const { return set_; }
+
+  private:
+    std::string was_;
+    bool set_;
+};
 
 }  // namespace
 
@@ -136,6 +166,33 @@ class Cp950TextTest : public QObject {
         QVERIFY(encoded);
         QCOMPARE(hex(*encoded), hex(expected.toStdString()));
         QCOMPARE(Cp950Text::toUnicode(*encoded), typed);
+    }
+
+    // The conversions go by the code page's name, never by the process's C locale, which is the
+    // host's: every pair shows and comes back the same under the C locale and under others.
+    void sameUnderTheHostsLocale_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8");
+        QTest::newRow("German") << QByteArray("de_DE.UTF-8");
+    }
+    void sameUnderTheHostsLocale() {
+        QFETCH(QByteArray, locale);
+        const std::vector<std::string> pairs = everyPair();
+        std::vector<QString> inC;
+        {
+            const ProcessLocale c("C");
+            for (const std::string& pair : pairs) {
+                inC.push_back(Cp950Text::toUnicode(pair));
+            }
+        }
+        const ProcessLocale other(locale.constData());
+        QVERIFY2(other.set(), "the locale is not installed (scripts/install-deps.sh --tests)");
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            QCOMPARE(Cp950Text::toUnicode(pairs[i]), inC[i]);
+            QVERIFY2(Cp950Text::fromUnicode(inC[i]) == pairs[i], qPrintable(hex(pairs[i])));
+        }
+        QCOMPARE(hex(Cp950Text::fromUnicode(QStringLiteral("甲項")).value_or("none")),
+                 QStringLiteral("a5 d2 b6 b5"));
     }
 };
 

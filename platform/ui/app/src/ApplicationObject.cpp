@@ -1,7 +1,9 @@
 #include "plusitem/ui/ApplicationObject.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPixmapCache>
 #include <QThread>
@@ -9,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+#include "plusitem/ui/NoSessionBus.h"
 
 namespace plusitem::ui {
 
@@ -103,6 +107,10 @@ void ApplicationObject::freeApplication() {
             delete w;
         }
         own_.reset();
+        // Qt's, should it have set them again, would point into libraries about to go.
+        if (XlibHandlers::current() == qtXlib_) {
+            hostXlib_.install();
+        }
     }
 }
 
@@ -133,6 +141,8 @@ ApplicationObject::DialogTurn::DialogTurn(ApplicationObject& object) : object_(o
 }
 
 ApplicationObject::DialogTurn::~DialogTurn() {
+    locale_.restore();
+    descriptors_.closeOnExec();
     object_.dialogRunning_ = false;
 }
 
@@ -153,6 +163,11 @@ QApplication& ApplicationObject::ensure() {
         throw std::runtime_error(
             "Plus_item: the host runs a Qt application without widgets; the dialog needs one");
     }
+    if (gettid() != getpid()) {
+        throw std::runtime_error(
+            "Plus_item: the first ShowDlg was called on a thread other than the process's main "
+            "thread; the dialogs run on the main thread only");
+    }
     if (const std::string problem = displayProblem(); !problem.empty()) {
         throw std::runtime_error(problem);
     }
@@ -168,7 +183,18 @@ QApplication& ApplicationObject::ensure() {
         argv_[argc_++] = platformName_.data();
     }
     argv_[argc_] = nullptr;
-    own_ = std::make_unique<QApplication>(argc_, argv_);
+    const HostLocale locale;
+    hostXlib_ = XlibHandlers::current();
+    {
+        const NoSessionBus noBus;
+        own_ = std::make_unique<QApplication>(argc_, argv_);
+        // The accessibility bridge asks for the session bus when first wanted; now, while there
+        // is none to start.
+        QAccessible::isActive();
+    }
+    qtXlib_ = XlibHandlers::current();
+    hostXlib_.install();
+    locale.restore();
     // The library's own application lives on after its last dialog closes.
     own_->setQuitOnLastWindowClosed(false);
     return *own_;

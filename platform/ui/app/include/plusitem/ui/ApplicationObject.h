@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "plusitem/ui/HostLocale.h"
+#include "plusitem/ui/NewDescriptors.h"
+#include "plusitem/ui/XlibHandlers.h"
+
 class QApplication;
 
 namespace plusitem::ui {
@@ -14,6 +18,11 @@ namespace plusitem::ui {
 // needed and frees it, with any widget left, when the library is unloaded (unloading()). When the
 // process exits with the library still loaded, Qt's own global objects are destroyed before this
 // object, so the application is then left to the system instead of being destroyed after them.
+//
+// The process is the host's: an application of our own leaves its locale, Xlib's error handlers,
+// its environment and the programs it starts as they were (see ensure() and DialogTurn). All of
+// it belongs to the thread that made the application, the process's main thread; dialogRunning_
+// alone is read by any thread that calls.
 class ApplicationObject {
   public:
     ApplicationObject();
@@ -29,13 +38,19 @@ class ApplicationObject {
 
     // The running application; throws std::runtime_error with the reason when Qt cannot start
     // (no display), instead of letting Qt abort the host, and when called on a thread other than
-    // the application's (its windows and timers belong to that thread alone).
+    // the application's (its windows and timers belong to that thread alone). An application of
+    // our own is made on the process's main thread only (a toolkit's loop or Xlib's teardown in
+    // the host would not survive one made on another); its start-up takes the environment's
+    // locale and Xlib's error handlers, and finding no session bus would start one: the host's
+    // locale and handlers are put back at once, and no bus is started.
     QApplication& ensure();
 
     // The one dialog of the library that may run: taken for a dialog's life, refused (with
     // std::runtime_error and the reason) while another one runs, whoever calls, and on a thread
     // that cannot run it. A host whose loop goes on during the dialog (a GLib host, a Qt host's
-    // timers) may call again from inside it.
+    // timers) may call again from inside it. When the turn ends, the host's locale is as it was
+    // when it began, and the descriptors opened meanwhile are closed on exec, so that no program
+    // the host starts inherits the database engine's files.
     class DialogTurn {
       public:
         explicit DialogTurn(ApplicationObject& object);
@@ -45,6 +60,8 @@ class ApplicationObject {
 
       private:
         ApplicationObject& object_;
+        const HostLocale locale_;
+        const NewDescriptors descriptors_;
     };
     bool ownsApplication() const { return own_ != nullptr; }
     // After each dialog: what the application of our own keeps only for the dialog is let go.
@@ -61,6 +78,9 @@ class ApplicationObject {
     int argc_ = 1;
     char* argv_[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<QApplication> own_;
+    // Xlib's handlers before our application opened its X connection, and the ones Qt set.
+    XlibHandlers hostXlib_;
+    XlibHandlers qtXlib_;
     std::atomic<bool> dialogRunning_{false};
 };
 
