@@ -13,6 +13,7 @@ int runConflictBoxTest(int argc, char** argv);
 int runNavigatorBarTest(int argc, char** argv);
 int runItemGridTest(int argc, char** argv);
 int runItemEditorsTest(int argc, char** argv);
+int runGridFitTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (plusitem::test::needsMissingDisplay()) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         {"NavigatorBarTest", runNavigatorBarTest},
         {"ItemGridTest", runItemGridTest},
         {"ItemEditorsTest", runItemEditorsTest},
+        {"GridFitTest", runGridFitTest},
     };
     for (const auto& [name, run] : classes) {
         if (plusitem::test::classSelected(name)) {
