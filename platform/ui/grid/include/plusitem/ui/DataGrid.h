@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "plusitem/ui/ColumnDefinition.h"
@@ -104,6 +105,12 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     // A cell's rectangle in the view's viewport.
     QRect cellRect(int row, int column) const;
     int columnWidthFor(int column) const;
+    // The columns' widths as they are now (the user's dragging included), by field name, in the
+    // columns' order.
+    std::vector<std::pair<QString, int>> columnWidths() const;
+    // Widths that replace the columns' own (display width and title) from now on, by field name;
+    // a field the grid does not show is passed over.
+    void setColumnWidths(const std::vector<std::pair<QString, int>>& widths);
 
     // For the editor controls.
     // The grid's key-down handling: the keys that move and edit; true when the key was one.
@@ -215,6 +222,8 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     QScrollBar* recordBar_;
     QFont titleFont_;
     bool titleFontSet_ = false;
+    // Widths given for columns by field name, which replace their own.
+    std::vector<std::pair<QString, int>> givenWidths_;
 
     QStringList columnLines_;
     QStringList controlLines_;
