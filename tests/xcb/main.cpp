@@ -10,6 +10,7 @@ int runTwoTillsTest(int argc, char** argv);
 int runGuestHostTest(int argc, char** argv);
 int runGridCopyTest(int argc, char** argv);
 int runFindLineTest(int argc, char** argv);
+int runCodeInSightTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     }
     if (plusitem::test::classSelected("FindLineTest")) {
         failures += runFindLineTest(argc, argv);
+    }
+    if (plusitem::test::classSelected("CodeInSightTest")) {
+        failures += runCodeInSightTest(argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }
