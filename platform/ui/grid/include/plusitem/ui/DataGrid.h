@@ -35,7 +35,7 @@ struct GridColumn;
 // A data grid over a record set, linked through a data source: one row per record of the record
 // set's window of buffered records, which it sizes to the rows it shows, one column per column
 // definition, an indicator column, titles that are not clickable, columns resized and moved by
-// mouse (not saved), a horizontal scroll bar and a vertical one that follows the record set's
+// mouse (the owner may keep the widths: columnWidths, setColumnWidths), a horizontal scroll bar and a vertical one that follows the record set's
 // cursor.
 //
 // Editing: text cells in the grid's own cell editor (Enter, F2, Delete, a typed character or a
