@@ -222,7 +222,8 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     QScrollBar* recordBar_;
     QFont titleFont_;
     bool titleFontSet_ = false;
-    // Widths given for columns by field name, which replace their own.
+    // Widths given for columns by field name, which replace their own (the dialog's thread, as
+    // every member here).
     std::vector<std::pair<QString, int>> givenWidths_;
 
     QStringList columnLines_;
