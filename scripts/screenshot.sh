@@ -31,6 +31,10 @@ mkdir -p "$FIREBIRD_LOCK" "$(dirname "$out")" "$(dirname "$conflict")" "$(dirnam
 # The X server's own settings decide the picture: Qt's xcb platform at 96 dpi and scale 1.
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
 export QT_QPA_PLATFORM=xcb
+# The dialog as it first opens: no layout remembered from the user's own dialogs.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" "$bin/plusitem-host" --screenshot "$out"
 echo "Picture of the dialog: $out"
 # The conflict program finds the demo's configuration files beside itself, as the host does.

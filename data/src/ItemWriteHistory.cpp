@@ -17,6 +17,10 @@ void ItemWriteHistory::written(const db::Change& change) {
     // A write of the user's: it ends what could be done again, all but a step whose own change
     // is still pending (it counts once written).
     std::erase_if(undone_, [this](const Write& w) { return !isPending(w); });
+    if (change.kind == ChangeKind::Insert ||
+        (change.kind == ChangeKind::Modify && idIn(change.oldValues) != idIn(change.newValues))) {
+        placedByUser_.insert(change.rowId);
+    }
     done_.push_back(Write{nextSerial_++, change.kind, change.oldValues, change.newValues,
                           change.kind == ChangeKind::Delete ? change.oldValues : change.newValues});
 }
@@ -171,9 +175,10 @@ int ItemWriteHistory::rowOf(const std::string& id) const {
 }
 
 int ItemWriteHistory::placeFor(const std::string& id) const {
-    // The rows come in ITEM_ID order: the first row whose ID sorts after it.
+    // The rows come in ITEM_ID order, all but those whose code the user set: before the first of
+    // the others whose ID sorts after it.
     for (int i = 0; i < items_.recordCount(); ++i) {
-        if (items_.storedTextAt(i, itemId_) > id) {
+        if (placedByUser_.count(items_.rowIdAt(i)) == 0 && items_.storedTextAt(i, itemId_) > id) {
             return i;
         }
     }

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/db/Error.h"
 #include "plusitem/dialog/FormClient.h"
+#include "plusitem/dialog/FormLayout.h"
 #include "plusitem/dialog/ItemConflictResolver.h"
 #include "plusitem/dialog/ItemGridSetup.h"
 #include "plusitem/dialog/UnsavedChanges.h"
@@ -21,9 +24,12 @@
 #include "plusitem/ui/DataGrid.h"
 #include "plusitem/ui/ErrorGuard.h"
 #include "plusitem/ui/Fonts.h"
+#include "plusitem/ui/FrameMetrics.h"
+#include "plusitem/ui/GridView.h"
 #include "plusitem/ui/Look.h"
 #include "plusitem/ui/LookInheritance.h"
 #include "plusitem/ui/NavigatorBar.h"
+#include "plusitem/ui/Placement.h"
 #include "plusitem/ui/PlainPanel.h"
 #include "plusitem/ui/QueuedTab.h"
 #include "plusitem/ui/StatusPanel.h"
@@ -74,10 +80,13 @@ std::unique_ptr<TFormPlusItem> TFormPlusItem::create(db::ConfigLocator locator) 
     // first connect) run on the connection's thread while the controls are built. Not before the
     // application is made: its start-up may fork (the session bus's autolaunch), and a child that
     // holds the database file until it execs makes the embedded engine's lock of the file fail.
+    const std::string layoutFile = locator.layoutFile();
     auto data = std::make_unique<data::PlusItemData>(std::move(locator));
     data->startLoading();
     std::unique_ptr<TFormPlusItem> form(new TFormPlusItem(std::move(data)));
     form->loaded();
+    form->layoutFile_ = layoutFile;
+    form->applyLayout(FormLayout::read(layoutFile));
     return form;
 }
 
@@ -302,8 +311,8 @@ void TFormPlusItem::loaded() {
 }
 
 int TFormPlusItem::showModal() {
-    // No tooltips anywhere in the dialog but the grid's indicator column: they are swallowed
-    // while it runs.
+    // No tooltips anywhere in the dialog but the grid's indicator column and cells: they are
+    // swallowed while it runs.
     qApp->installEventFilter(this);
     // The keyboard starts in the grid's current cell, where the list's keys and typing work.
     wwDBGrid1->setFocus(Qt::OtherFocusReason);
@@ -319,7 +328,9 @@ bool TFormPlusItem::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         // A row not yet in the database says so in the indicator column.
-        if (watched != wwDBGrid1->indicatorColumn()->viewport()) {
+        // A cell whose text does not fit shows it whole.
+        if (watched != wwDBGrid1->indicatorColumn()->viewport() &&
+            watched != wwDBGrid1->view()->viewport()) {
             return true;
         }
     }
@@ -405,6 +416,47 @@ void TFormPlusItem::closeStep() {
         throw db::Abort();  // the run goes on, with nothing more to say
     }
     FormClose();
+    saveLayout();
+}
+
+void TFormPlusItem::applyLayout(const FormLayout& layout) {
+    wwDBGrid1->setColumnWidths(layout.columnWidths);
+    if (!layout.window) {
+        return;
+    }
+    const QRect remembered = *layout.window;
+    QList<QRect> workAreas;
+    QRect desktop;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        workAreas.append(s->availableGeometry());
+        desktop = desktop.united(s->geometry());
+    }
+    const QSize least = minimumFrameSize();
+    if (remembered.width() < least.width() || remembered.height() < least.height() ||
+        remembered.width() > desktop.width() || remembered.height() > desktop.height()) {
+        return;  // a size no screen holds, or one the frame cannot take
+    }
+    resize(remembered.size());
+    // A place off every screen (a screen since taken away) is centred as usual.
+    if (ui::Placement::reachable(remembered, workAreas, ui::FrameMetrics::stripHeight)) {
+        setShowPlacement(ShowPlacement::Keep);
+        move(remembered.topLeft());
+    }
+}
+
+void TFormPlusItem::saveLayout() const {
+    if (layoutFile_.empty()) {
+        return;
+    }
+    FormLayout layout;
+    layout.window = normalPlace();
+    layout.columnWidths = wwDBGrid1->columnWidths();
+    try {
+        layout.write(layoutFile_);
+    } catch (const std::exception&) {
+        // Not remembered (a folder that cannot be written): the next dialog opens as it would
+        // have the first time. Nothing the user was told about is lost.
+    }
 }
 
 void TFormPlusItem::FormCloseQuery(bool& canClose) {

@@ -328,3 +328,61 @@ TEST(ItemUndo, AStepMovesByItsOwnWriteNotByItsPlace) {
     EXPECT_EQ(s.resolver().asked.size(), 2u);
     EXPECT_EQ(s->CDS_PlusItem.changeCount(), 0);
 }
+
+// A deleted item comes back at its place in the list's ITEM_ID order. Rows whose code the user
+// set in this dialog (a new item inserted mid-list, a code changed) stand where the user put
+// them, out of that order: the place is found among the others, never next to one of those
+// because its code happens to sort after the item's.
+TEST(ItemUndo, ADeletedItemComesBackAtItsPlaceInTheListsOrder) {
+    struct PlaceCase {
+        const char* what;
+        std::function<void(plusitem::data::PlusItemData&)> before;
+        const char* deleted;
+        const char* order;  // the record set's rows after the take-back
+    };
+    const auto codes = [](plusitem::data::PlusItemData& d) {
+        std::string out;
+        for (int r = 0; r < d.CDS_PlusItem.recordCount(); ++r) {
+            out += (out.empty() ? "" : " ") + d.CDS_PlusItemITEM_ID.valueAt(r).bytes();
+        }
+        return out;
+    };
+    const PlaceCase cases[] = {
+        {"nothing out of order", [](plusitem::data::PlusItemData&) {}, "0201",
+         "0101 0201 0301 0401"},
+        {"a new item inserted before 0301",
+         [](plusitem::data::PlusItemData& d) {
+             standOn(d, "0301");
+             d.CDS_PlusItem.Insert();
+             d.CDS_PlusItemITEM_ID.setAsString("Z001");
+             d.CDS_PlusItemITEM_NAME.setAsString("new");
+             d.CDS_PlusItem.Post();
+         },
+         "0401", "0101 0201 Z001 0301 0401"},
+        {"a code changed to one that sorts last",
+         [](plusitem::data::PlusItemData& d) {
+             standOn(d, "0201");
+             d.CDS_PlusItem.Edit();
+             d.CDS_PlusItemITEM_ID.setAsString("Z002");
+             d.CDS_PlusItem.Post();
+         },
+         "0301", "0101 Z002 0301 0401"},
+    };
+    int n = 0;
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> rows;
+        for (const char* id : {"0101", "0201", "0301", "0401"}) {
+            rows.push_back(std::string("insert into PLUS_ITEM (ITEM_ID, ITEM_NAME) values ('") +
+                           id + "', 'n')");
+        }
+        ItemData d("undoplace" + std::to_string(n++), rows);
+        d->loaded();
+        c.before(d.data());
+        standOn(d.data(), c.deleted);
+        d->CDS_PlusItem.Delete();
+        EXPECT_EQ(describe(d->writeHistory().undo()), std::string("delete ") + c.deleted);
+        EXPECT_EQ(codes(d.data()), c.order);
+        EXPECT_EQ(d->CDS_PlusItemITEM_ID.asString(), c.deleted);  // the cursor on it
+    }
+}

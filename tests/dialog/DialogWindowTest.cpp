@@ -27,6 +27,8 @@
 #include "plusitem/ui/CloseButton.h"
 #include "plusitem/ui/ConfirmBox.h"
 #include "plusitem/ui/ConflictBox.h"
+#include "plusitem/ui/DataGrid.h"
+#include "plusitem/ui/GridView.h"
 #include "plusitem/ui/Look.h"
 #include "plusitem/ui/PlainPanel.h"
 #include "plusitem/ui/StatusPanel.h"
@@ -506,6 +508,28 @@ class DialogWindowTest : public QObject {
         QVERIFY(QToolTip::isVisible());
         QToolTip::hideText();
         form.hide();
+    }
+
+    // The one tooltip of a cell: a value that does not fit its cell shows whole, while the dialog
+    // runs.
+    void gridCellShowsItsWholeValueWhileRunning() {
+        Dialog d("celltooltip",
+                 "INSERT INTO PLUS_ITEM (ITEM_ID, ITEM_NAME, U_RATE) VALUES ('A', 'a', "
+                 "33.3333333333333);\n");
+        TFormPlusItem& form = *d.form;
+        QString shown;
+        d.runModal([&] {
+            plusitem::ui::DataGrid* grid = form.wwDBGrid1;
+            grid->setCurrentColumn(grid->columnIndex("U_RATE"));
+            QWidget* viewport = grid->view()->viewport();
+            const QPoint at = grid->cellRect(0, grid->columnIndex("U_RATE")).center();
+            QVERIFY(viewport->rect().contains(at));
+            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &help);
+            shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+            QToolTip::hideText();
+        });
+        QCOMPARE(shown, QStringLiteral("33.3333333333333"));
     }
 
     void statusLine_data() {

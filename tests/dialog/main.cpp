@@ -7,6 +7,7 @@
 int runDialogLifeTest(int argc, char** argv);
 int runPlugInTest(int argc, char** argv);
 int runDialogWindowTest(int argc, char** argv);
+int runDialogLayoutTest(int argc, char** argv);
 int runFaultInjectionTest(int argc, char** argv);
 int runDialogConflictTest(int argc, char** argv);
 int runDialogPendingTest(int argc, char** argv);
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         {"PlugInTest", runPlugInTest},
         {"DialogLifeTest", runDialogLifeTest},
         {"DialogWindowTest", runDialogWindowTest},
+        {"DialogLayoutTest", runDialogLayoutTest},
         {"FaultInjectionTest", runFaultInjectionTest},
         {"DialogConflictTest", runDialogConflictTest},
         {"DialogPendingTest", runDialogPendingTest},

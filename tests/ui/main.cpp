@@ -14,6 +14,7 @@ int runNavigatorBarTest(int argc, char** argv);
 int runItemGridTest(int argc, char** argv);
 int runItemEditorsTest(int argc, char** argv);
 int runSpreadsheetCopyTest(int argc, char** argv);
+int runGridFitTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (plusitem::test::needsMissingDisplay()) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         {"NavigatorBarTest", runNavigatorBarTest},
         {"ItemGridTest", runItemGridTest},
         {"ItemEditorsTest", runItemEditorsTest},
+        {"GridFitTest", runGridFitTest},
     };
     for (const auto& [name, run] : classes) {
         if (plusitem::test::classSelected(name)) {

@@ -11,6 +11,7 @@ int runGuestHostTest(int argc, char** argv);
 int runGridCopyTest(int argc, char** argv);
 int runFindLineTest(int argc, char** argv);
 int runListKeysTest(int argc, char** argv);
+int runCodeInSightTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
     }
     if (plusitem::test::classSelected("ListKeysTest")) {
         failures += runListKeysTest(argc, argv);
+    }
+    if (plusitem::test::classSelected("CodeInSightTest")) {
+        failures += runCodeInSightTest(argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -571,24 +571,28 @@ class ItemGridTest : public QObject {
         QCOMPARE(w.data->CDS_PlusItem.windowCount(), w.grid->visibleRowCount());
     }
 
-    // Sideways the grid moves by whole columns: the first column shown starts at the left edge,
-    // and the current column is always shown whole.
+    // Sideways the grid moves by whole columns: the item code stays at the left edge, the first
+    // column shown beside it starts at its right edge, and the current column is always shown
+    // whole, clear of the code.
     void sidewaysByWholeColumns() {
         auto& w = open();
         w.goTo(0, "ITEM_ID");
-        QTableView* view = w.grid->view();
+        GridView* view = w.grid->view();
         const int width = view->viewport()->width();
         QVERIFY(view->horizontalHeader()->length() > width);  // the columns do not all fit
+        const auto aligned = [&] {
+            const int frozen = view->frozenWidth();
+            return w.grid->cellRect(0, w.col("ITEM_ID")).left() == 0 &&
+                   view->columnViewportPosition(view->columnAt(frozen)) == frozen;
+        };
         QStringList wrong;
         auto check = [&](const QString& step) {
-            const int first = view->columnAt(0);
+            const int frozen = w.current() == "ITEM_ID" ? 0 : view->frozenWidth();
             const QRect cell = w.grid->cellRect(w.row(), w.grid->currentColumn());
-            if (view->columnViewportPosition(first) != 0 || cell.left() < 0 ||
-                cell.right() >= width) {
-                wrong << QStringLiteral("%1 at %2 (first %3 at %4, cell %5-%6 of %7)")
+            if (!aligned() || cell.left() < frozen || cell.right() >= width) {
+                wrong << QStringLiteral("%1 at %2 (code %3 wide, cell %4-%5 of %6)")
                              .arg(step, w.current())
-                             .arg(first)
-                             .arg(view->columnViewportPosition(first))
+                             .arg(frozen)
                              .arg(cell.left())
                              .arg(cell.right())
                              .arg(width);
@@ -610,12 +614,21 @@ class ItemGridTest : public QObject {
         check("End");
         w.key(Qt::Key_Home);
         check("Home");
-        // The scroll bar, too, moves by whole columns.
-        for (int i = 0; i < 3; ++i) {
-            view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        // The scroll bar, too, moves by whole columns, a column a step, as far as the last
+        // column shows whole.
+        QScrollBar* bar = view->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        while (bar->value() < bar->maximum()) {
+            const int before = bar->value();
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             w.settle();
-            QCOMPARE(view->columnViewportPosition(view->columnAt(0)), 0);
+            QCOMPARE(bar->value(), before + 1);
+            QVERIFY(aligned());
+            QCOMPARE(view->horizontalHeader()->visualIndex(view->columnAt(view->frozenWidth())),
+                     bar->value() + 1);
         }
+        const int last = view->horizontalHeader()->logicalIndex(w.grid->columnCount() - 1);
+        QVERIFY(view->columnViewportPosition(last) + view->columnWidth(last) <= width);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     }
 

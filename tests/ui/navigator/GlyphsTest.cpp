@@ -2,12 +2,11 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "NavigatorButtonMetaType.h"
 #include "plusitem/ui/ExitGlyph.h"
 #include "plusitem/ui/NavigatorGlyphs.h"
 
 using namespace plusitem::ui;
-
-Q_DECLARE_METATYPE(plusitem::ui::NavigatorButton)
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "NavigatorButtonMetaType.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "plusitem/data/PlusItemData.h"
@@ -153,8 +154,6 @@ QPoint centreOf(QWidget* w) {
 }
 
 }  // namespace
-
-Q_DECLARE_METATYPE(plusitem::ui::NavigatorButton)
 
 class NavigatorBarTest : public QObject {
     Q_OBJECT

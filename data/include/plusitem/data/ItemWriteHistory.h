@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "plusitem/db/ChangeLog.h"
@@ -99,6 +100,9 @@ class ItemWriteHistory {
     std::vector<Write> done_;
     std::vector<Write> undone_;
     std::optional<Pending> pending_;
+    // The rows whose ITEM_ID the user set (a new item, a changed code): they stand where the user
+    // put them, out of the load's ITEM_ID order, until a refresh loads the rows again.
+    std::unordered_set<std::uint32_t> placedByUser_;
     std::uint64_t nextSerial_ = 1;
 };
 

@@ -28,6 +28,8 @@ class StatusPanel;
 
 namespace plusitem::dialog {
 
+struct FormLayout;
+
 class FormClient;
 class ItemConflictResolver;
 class UnsavedChanges;
@@ -38,7 +40,8 @@ class UnsavedChanges;
 // once on the connection's thread; meanwhile the controls are built. Once both are done the
 // controls are linked to the open data and the status line shows the browse text. It runs
 // modally, asks before it closes with changes the database has not taken, and records the
-// current item's ITEM_ID when it closes.
+// current item's ITEM_ID when it closes. The window's place and size and the grid's column
+// widths are remembered per user between dialogs (FormLayout, ConfigLocator::layoutFile).
 class TFormPlusItem : public ui::SkinFrame {
     Q_OBJECT
   public:
@@ -102,6 +105,11 @@ class TFormPlusItem : public ui::SkinFrame {
     void linkComponents();
     void loaded();
     void closeStep();
+    // The layout the user left (window, column widths), as far as it is good and the window
+    // lands on a screen that exists; what is not stays the dialog's own.
+    void applyLayout(const FormLayout& layout);
+    // Remembers the layout for the next dialog; a failure to write it loses nothing else.
+    void saveLayout() const;
 
     // Whether the dialog's thread stands between operations: in the dialog's own modal run, not
     // in a box's loop nor in a wait for the database, and the user has paused typing.
@@ -120,6 +128,7 @@ class TFormPlusItem : public ui::SkinFrame {
     std::unique_ptr<UnsavedChanges> unsaved_;
     ui::ModalRun run_;
     std::function<void(const std::string&)> lastItemIdSink_;
+    std::string layoutFile_;  // where the layout is remembered; empty: nowhere
 };
 
 }  // namespace plusitem::dialog

@@ -71,6 +71,13 @@ std::string ConfigLocator::connectionFile() const {
     return setting("Connection Registry File").value_or(programFolder_ + "/dbxconnections.ini");
 }
 
+std::string ConfigLocator::layoutFile() const {
+    if (settingsFile_.empty()) {
+        return {};
+    }
+    return (std::filesystem::path(settingsFile_).parent_path() / "Plus_item.ini").string();
+}
+
 std::string ConfigLocator::driverFile() const {
     return setting("Driver Registry File").value_or(programFolder_ + "/dbxdrivers.ini");
 }

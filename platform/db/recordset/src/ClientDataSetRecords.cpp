@@ -243,6 +243,13 @@ Value ClientDataSet::valueAt(int recordIndex, const Field& field) const {
         static_cast<std::size_t>(column));
 }
 
+std::uint32_t ClientDataSet::rowIdAt(int recordIndex) const {
+    if (recordIndex < 0 || recordIndex >= recordCount()) {
+        return 0;
+    }
+    return rows_[static_cast<std::size_t>(recordIndex)].id;
+}
+
 bool ClientDataSet::hasPendingChange(int recordIndex) const {
     if (recordIndex < 0 || recordIndex >= recordCount()) {
         return false;

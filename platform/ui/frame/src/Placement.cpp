@@ -18,4 +18,17 @@ QPoint Placement::screenCentre(const QRect& screen, const QRect& workArea, QSize
     return at;
 }
 
+bool Placement::reachable(const QRect& window, const QList<QRect>& workAreas, int stripHeight,
+                          int grip) {
+    if (window.isEmpty()) {
+        return false;
+    }
+    const QRect strip(window.left(), window.top(), window.width(), std::max(1, stripHeight));
+    const int wanted = std::min(grip, window.width());
+    return std::any_of(workAreas.begin(), workAreas.end(), [&](const QRect& area) {
+        const QRect seen = area.intersected(strip);
+        return seen.height() == strip.height() && seen.width() >= wanted;
+    });
+}
+
 }  // namespace plusitem::ui

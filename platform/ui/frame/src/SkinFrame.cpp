@@ -152,6 +152,24 @@ void SkinFrame::setState(FrameState state, const QRect& geometry) {
         emit frameStateChanged(state);
 }
 
+QRect SkinFrame::normalPlace() const {
+    switch (state_) {
+        case FrameState::Normal:
+            return geometry();
+        case FrameState::Maximized:
+            return normalGeometry_;
+        case FrameState::Minimized:
+            return beforeMinimize_.state == FrameState::Normal ? beforeMinimize_.geometry
+                                                               : normalGeometry_;
+        case FrameState::RolledUp:
+            // Unrolled where the strip is now.
+            return beforeRollUp_.state == FrameState::Normal
+                       ? QRect(pos(), beforeRollUp_.geometry.size())
+                       : normalGeometry_;
+    }
+    return geometry();
+}
+
 void SkinFrame::maximize() {
     if (state_ == FrameState::Maximized)
         return;

@@ -237,9 +237,28 @@ QRect DataGrid::cellRect(int row, int column) const {
 
 int DataGrid::columnWidthFor(int column) const {
     const ColumnDefinition& def = model_->column(column).definition;
+    for (const auto& [field, width] : givenWidths_) {
+        if (field.compare(def.fieldName, Qt::CaseInsensitive) == 0) {
+            return width;
+        }
+    }
     const QFont titles = titleFontSet_ ? titleFont_ : font();
     return std::max(ColumnDefinition::dataWidth(def.displayWidth, font()),
                     ColumnDefinition::titleWidth(def.title, titles));
+}
+
+std::vector<std::pair<QString, int>> DataGrid::columnWidths() const {
+    std::vector<std::pair<QString, int>> widths;
+    const QHeaderView* titles = view_->horizontalHeader();
+    for (int i = 0; i < columnCount(); ++i) {
+        widths.emplace_back(model_->column(i).definition.fieldName, titles->sectionSize(i));
+    }
+    return widths;
+}
+
+void DataGrid::setColumnWidths(const std::vector<std::pair<QString, int>>& widths) {
+    givenWidths_ = widths;
+    applyColumnWidths();
 }
 
 void DataGrid::holdPainting(bool hold) {

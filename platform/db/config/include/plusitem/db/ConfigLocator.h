@@ -9,7 +9,8 @@ namespace plusitem::db {
 // INI file (by default $XDG_CONFIG_HOME/Borland/DBExpress.conf), section [DBExpress], values
 // "Connection Registry File" and "Driver Registry File"; without a value, each file lies in the
 // folder of the host program's executable. It also knows the two folders where a driver library
-// named without a folder is looked for: the host program's and the plug-in's.
+// named without a folder is looked for: the host program's and the plug-in's, and where the
+// dialog's own layout is kept.
 class ConfigLocator {
   public:
     // The user's settings file, the running program's folder and this code's own folder.
@@ -19,6 +20,10 @@ class ConfigLocator {
 
     std::string connectionFile() const;
     std::string driverFile() const;
+    // The dialog's remembered layout (window, column widths): a file of its own beside the
+    // settings file, so that writing it never touches the settings; empty without a settings
+    // file's place.
+    std::string layoutFile() const;
     const std::string& programFolder() const { return programFolder_; }
     const std::string& plugInFolder() const { return plugInFolder_; }
 

@@ -163,6 +163,8 @@ class ClientDataSet : private FieldHost {
     int changeCount() const { return static_cast<int>(log_.size()); }
     // Whether the record's row has a change in the log, not yet written to the database.
     bool hasPendingChange(int recordIndex) const;
+    // The id the change log names the record's row by (0 when there is no such record).
+    std::uint32_t rowIdAt(int recordIndex) const;
     const ChangeLog& changeLog() const { return log_; }
 
     // The window of buffered records (see DataLink).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -15,6 +16,12 @@ class Placement {
 
     // Centred on one screen the same way, then moved inside its work area as far as it fits.
     static QPoint screenCentre(const QRect& screen, const QRect& workArea, QSize outer);
+
+    // Whether a window at this place can be seen and taken by its caption: its top strip of
+    // stripHeight lies inside one of the work areas from top to bottom, and across for at
+    // least grip pixels (or its whole width, when narrower).
+    static bool reachable(const QRect& window, const QList<QRect>& workAreas, int stripHeight,
+                          int grip = 64);
 };
 
 }  // namespace plusitem::ui

@@ -45,6 +45,9 @@ class SkinFrame : public QWidget {
     void setShowPlacement(ShowPlacement placement) { placement_ = placement; }
 
     FrameState frameState() const { return state_; }
+    // The window's place and outer size as they are, or will be again, when it is neither
+    // maximised, minimised nor rolled up.
+    QRect normalPlace() const;
     CaptionBar* captionBar() const { return caption_; }
     // nullptr when the caption shows no buttons.
     CaptionButton* captionButton(CaptionButton::Kind kind) const;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plusitem/ui/ColumnDefinition.h"
@@ -36,7 +37,7 @@ struct GridColumn;
 // A data grid over a record set, linked through a data source: one row per record of the record
 // set's window of buffered records, which it sizes to the rows it shows, one column per column
 // definition, an indicator column, titles that are not clickable, columns resized and moved by
-// mouse (not saved), a horizontal scroll bar and a vertical one that follows the record set's
+// mouse (the owner may keep the widths: columnWidths, setColumnWidths), a horizontal scroll bar and a vertical one that follows the record set's
 // cursor.
 //
 // Editing: text cells in the grid's own cell editor (Enter, F2, Delete, a typed character or a
@@ -116,6 +117,12 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     // A cell's rectangle in the view's viewport.
     QRect cellRect(int row, int column) const;
     int columnWidthFor(int column) const;
+    // The columns' widths as they are now (the user's dragging included), by field name, in the
+    // columns' order.
+    std::vector<std::pair<QString, int>> columnWidths() const;
+    // Widths that replace the columns' own (display width and title) from now on, by field name;
+    // a field the grid does not show is passed over.
+    void setColumnWidths(const std::vector<std::pair<QString, int>>& widths);
 
     // For the editor controls.
     // The grid's key-down handling: the keys that move and edit; true when the key was one.
@@ -235,6 +242,9 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     QScrollBar* recordBar_;
     QFont titleFont_;
     bool titleFontSet_ = false;
+    // Widths given for columns by field name, which replace their own (the dialog's thread, as
+    // every member here).
+    std::vector<std::pair<QString, int>> givenWidths_;
 
     QStringList columnLines_;
     QStringList controlLines_;
