@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -102,6 +103,27 @@ class DropUnsavedOnClose {
   private:
     QTimer timer_;
 };
+
+// Runs the form's modal run with step inside once its window is active (never inside a wait for
+// the database), then closes it; false when the window never became active. A change a step left
+// unsaved is dropped at the close; unsaved (when given) counts the questions about it.
+template <typename Form>
+bool runWhenActive(Form& form, const std::function<void(Form&)>& step, int* unsaved = nullptr) {
+    bool active = false;
+    whenNotWaiting(&form, form.databaseWait(), [&] {
+        active = QTest::qWaitForWindowActive(&form);
+        if (active) {
+            step(form);
+        }
+        form.Close();
+    });
+    const DropUnsavedOnClose dropUnsaved;
+    form.showModal();
+    if (unsaved != nullptr) {
+        *unsaved = dropUnsaved.asked;
+    }
+    return active;
+}
 
 // Answers every box that opens while it lives and keeps its text: a message box with OK, the
 // conflict box with its default, going back to the change, which stays to be written. The

@@ -40,19 +40,11 @@ class CodeInSightTest : public QObject {
                      {"B2", "乙項", "+", "2101", "N", "2", "備二"},
                      {"C3", "丙項", "-", "", "N", "", ""}});
         std::unique_ptr<TFormPlusItem> form = TFormPlusItem::create(db.config().locator());
-        bool ran = false;
-        plusitem::test::whenNotWaiting(form.get(), form->databaseWait(), [&] {
-            ran = QTest::qWaitForWindowActive(form.get());
-            if (ran) {
-                steps(*form);
-            }
-            form->Close();
-        });
         // A step cut short leaves the remark unsaved: the question at closing is answered.
-        const plusitem::test::DropUnsavedOnClose dropUnsaved;
-        form->showModal();
-        QVERIFY(ran);
-        QCOMPARE(dropUnsaved.asked, 0);
+        int unsaved = -1;
+        QVERIFY(plusitem::test::runWhenActive<TFormPlusItem>(
+            *form, [this](TFormPlusItem& f) { steps(f); }, &unsaved));
+        QCOMPARE(unsaved, 0);
         QCOMPARE(QString::fromStdString(db.stored("A1", "ITEM_REMARK")), QString("備一x"));
     }
 

@@ -47,16 +47,8 @@ class FindLineTest : public QObject {
         }
         db.setItems(rows);
         std::unique_ptr<TFormPlusItem> form = TFormPlusItem::create(db.config().locator());
-        bool ran = false;
-        plusitem::test::whenNotWaiting(form.get(), form->databaseWait(), [&] {
-            ran = QTest::qWaitForWindowActive(form.get());
-            if (ran) {
-                steps(*form);
-            }
-            form->Close();
-        });
-        form->showModal();
-        QVERIFY(ran);
+        QVERIFY(plusitem::test::runWhenActive<TFormPlusItem>(
+            *form, [this](TFormPlusItem& f) { steps(f); }));
     }
 
     // F3 and Shift+F3 with the find line closed go on with the last search, round either end

@@ -88,17 +88,7 @@ class KeysDialog {
         form = TFormPlusItem::create(db.config().locator());
     }
     bool run(const std::function<void(TFormPlusItem&)>& step) {
-        bool active = false;
-        plusitem::test::whenNotWaiting(form.get(), form->databaseWait(), [&] {
-            active = QTest::qWaitForWindowActive(form.get());
-            if (active) {
-                step(*form);
-            }
-            form->Close();
-        });
-        const plusitem::test::DropUnsavedOnClose dropUnsaved;
-        form->showModal();
-        return active;
+        return plusitem::test::runWhenActive(*form, step);
     }
 
     GridDatabase db;

@@ -52,17 +52,7 @@ class RunningDialog {
     }
     // Runs the dialog with step inside; false when the dialog never became active.
     bool run(const std::function<void(TFormPlusItem&)>& step) {
-        bool active = false;
-        plusitem::test::whenNotWaiting(form.get(), form->databaseWait(), [&] {
-            active = QTest::qWaitForWindowActive(form.get());
-            if (active) {
-                step(*form);
-            }
-            form->Close();
-        });
-        const plusitem::test::DropUnsavedOnClose dropUnsaved;
-        form->showModal();
-        return active;
+        return plusitem::test::runWhenActive(*form, step);
     }
     GridDatabase& db() { return db_; }
 
