@@ -100,7 +100,7 @@ wait_for_build "sanitizer build" "$asan_log"
 tsan_build=${PLUSITEM_TSAN_BUILD_DIR:-$root/build-tsan}
 tsan_log="$tsan_build/build.log"
 background_build "thread sanitizer build" "$tsan_log" 10 env PLUSITEM_BUILD_DIR="$tsan_build" \
-  PLUSITEM_BUILD_TARGETS="db_tests dialog_tests plusitem_firebird" \
+  PLUSITEM_BUILD_TARGETS="db_tests data_tests dialog_tests plusitem_firebird tsan_probe" \
   bash "$root/scripts/build.sh" -DPLUSITEM_TSAN=ON -DPLUSITEM_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
@@ -194,6 +194,15 @@ mkdir -p "$tsan_build/tests/fblock" "$tsan_build/tests/tmp"
   export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
   export PLUSITEM_TEST_CLASS=DialogWindowTest
   ctest --output-on-failure -R '^(db_server_freeze|dialog_tests)$'
+)
+# The data layer's threads (the live view, the load ahead, the undo history, the reconnects) under
+# suppressions that see our own races, and the probe that proves they do: it passes only when its
+# deliberate race is reported.
+(
+  cd "$tsan_build"
+  export TSAN_OPTIONS="halt_on_error=1:exitcode=66:detect_deadlocks=0:suppressions=$root/tests/sanitizers/tsan-narrow.supp"
+  export DBUS_SESSION_BUS_ADDRESS=$no_session_bus
+  ctest --output-on-failure -R '^(data_tests|tsan_probe)$'
 )
 step_done "ctest, thread sanitizer build"
 

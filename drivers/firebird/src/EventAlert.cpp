@@ -35,6 +35,8 @@ void EventAlert::arm(isc_db_handle* db, std::function<void()> onPosted) {
         queued_ = true;
         block = block_;
     }
+    // Published before the client can call back: see delivered.
+    armed_.fetch_add(1, std::memory_order_release);
     // Not under the lock: an engine in this process may deliver at once, on this thread.
     ISC_STATUS_ARRAY status;
     ISC_LONG id = 0;
@@ -57,7 +59,12 @@ void EventAlert::forget() {
 }
 
 void EventAlert::delivered(void* self, ISC_USHORT length, const ISC_UCHAR* updated) {
-    static_cast<EventAlert*>(self)->take(length, updated);
+    auto* alert = static_cast<EventAlert*>(self);
+    // The client orders this call after the wait's arming by locks of its own, which a thread
+    // checker does not see (the client is not built with it): this read makes the order visible
+    // to it, and costs nothing.
+    alert->armed_.load(std::memory_order_acquire);
+    alert->take(length, updated);
 }
 
 void EventAlert::take(ISC_USHORT length, const ISC_UCHAR* updated) {
@@ -84,10 +91,10 @@ void EventAlert::take(ISC_USHORT length, const ISC_UCHAR* updated) {
     struct Delivered {
         EventAlert& alert;
         ~Delivered() {
-            {
-                const std::lock_guard<std::mutex> lock(alert.mutex_);
-                alert.delivering_ = std::thread::id();
-            }
+            // Woken under the lock: once forget sees the delivery over, this thread touches the
+            // alert no more (the alert may be let go right after).
+            const std::lock_guard<std::mutex> lock(alert.mutex_);
+            alert.delivering_ = std::thread::id();
             alert.delivered_.notify_all();
         }
     } const done{*this};

@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -40,10 +41,12 @@ class EventAlert {
     static void delivered(void* self, ISC_USHORT length, const ISC_UCHAR* updated);
     void take(ISC_USHORT length, const ISC_UCHAR* updated);
 
-    // name_ and api_ are set once; everything below is guarded by mutex_ (arm and forget run
-    // on the connection's thread, take on the client library's).
+    // name_ and api_ are set once; armed_ is atomic (written by arm, read by each delivery);
+    // everything below is guarded by mutex_ (arm and forget run on the connection's thread,
+    // take on the client library's).
     std::shared_ptr<const ClientApi> api_;
     std::string name_;
+    std::atomic<unsigned> armed_{0};  // grows with each arming (see delivered)
     std::mutex mutex_;
     std::condition_variable delivered_;
     std::thread::id delivering_;  // the thread running onPosted now; none when none runs
