@@ -17,6 +17,9 @@
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/data/TillName.h"
 #include "plusitem/dialog/TFormPlusItem.h"
+#include "plusitem/ui/CellEditor.h"
+#include "plusitem/ui/DataGrid.h"
+#include "plusitem/ui/GridView.h"
 #include "plusitem/ui/HistoryBox.h"
 
 using namespace plusitem::ui;
@@ -116,8 +119,8 @@ class HistoryDialog {
 class ItemHistoryTest : public QObject {
     Q_OBJECT
   private slots:
-    // Another till changed the rate and then the code; the dialog's user changes the rate again
-    // and, with the row still being edited, presses Ctrl+H: the row is posted, and the history
+    // Another till changed the rate and then the code; the dialog's user types a new rate in the
+    // cell and, with the editor holding it, presses Ctrl+H: the row is posted, and the history
     // reaches back through the old code.
     void ctrlHShowsTheHistoryOfTheCurrentItem() {
         HistoryDialog d("xhistory", [](GridDatabase& db) {
@@ -131,10 +134,14 @@ class ItemHistoryTest : public QObject {
             if (!x.usable()) {
                 return;
             }
-            auto& data = f.data();
-            data.CDS_PlusItem.First();
-            data.CDS_PlusItem.Edit();
-            data.CDS_PlusItemU_RATE.setAsString("8.5");
+            DataGrid* grid = f.wwDBGrid1;
+            grid->setCurrentColumn(grid->columnIndex("U_RATE"));
+            grid->setFocus();
+            QTRY_VERIFY(grid->view()->hasFocus());
+            for (const char* c = "8.5"; *c != '\0'; ++c) {
+                x.key(static_cast<XInput::Sym>(*c));
+            }
+            QTRY_COMPARE(grid->cellEditor()->text(), QStringLiteral("8.5"));
             seen = historyThroughKeys(x);
             dialogActiveAfter = QTest::qWaitForWindowActive(&f);
         }));
