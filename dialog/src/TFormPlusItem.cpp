@@ -10,12 +10,14 @@
 #include <QTimer>
 #include <optional>
 
+#include "plusitem/data/ItemHistory.h"
 #include "plusitem/data/PlusItemData.h"
 #include "plusitem/db/Error.h"
 #include "plusitem/dialog/FormClient.h"
 #include "plusitem/dialog/FormLayout.h"
 #include "plusitem/dialog/ItemConflictResolver.h"
 #include "plusitem/dialog/ItemGridSetup.h"
+#include "plusitem/dialog/ItemHistoryLines.h"
 #include "plusitem/dialog/UnsavedChanges.h"
 #include "plusitem/ui/CloseButton.h"
 #include "plusitem/ui/Cp950Text.h"
@@ -26,6 +28,7 @@
 #include "plusitem/ui/Fonts.h"
 #include "plusitem/ui/FrameMetrics.h"
 #include "plusitem/ui/GridView.h"
+#include "plusitem/ui/HistoryBox.h"
 #include "plusitem/ui/Look.h"
 #include "plusitem/ui/LookInheritance.h"
 #include "plusitem/ui/NavigatorBar.h"
@@ -196,6 +199,11 @@ void TFormPlusItem::linkComponents() {
     wwDBGrid1->setOnUndo([this](bool redo) {
         if (!destroying_) {
             wwDBGrid1Undo(redo);
+        }
+    });
+    wwDBGrid1->setOnHistory([this] {
+        if (!destroying_) {
+            wwDBGrid1History();
         }
     });
     data_->DataSource1.setOnStateChange([this](db::DataSource& sender) {
@@ -403,6 +411,20 @@ void TFormPlusItem::wwDBGrid1Undo(bool redo) {
     data::ItemWriteHistory& history = data_->writeHistory();
     const std::optional<data::ItemWriteHistory::Step> step = redo ? history.redo() : history.undo();
     bsSkinStatusPanel1->setText(undoText(step, redo));
+}
+
+void TFormPlusItem::wwDBGrid1History() {
+    db::ClientDataSet& items = data_->CDS_PlusItem;
+    if (!items.active() || items.isEmpty()) {
+        return;
+    }
+    const std::string code = data_->CDS_PlusItemITEM_ID.asString();
+    const auto history = data::ItemHistory(data_->SQLConnection1, items).of(code);
+    ui::HistoryBox box(ItemHistoryLines::title(ui::Cp950Text::toUnicode(code)),
+                       ItemHistoryLines::columns(),
+                       history ? ItemHistoryLines::of(*history) : QList<QStringList>(),
+                       history ? QString() : ItemHistoryLines::noJournalText());
+    box.exec();
 }
 
 void TFormPlusItem::SpeedButton1Click() {

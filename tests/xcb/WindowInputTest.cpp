@@ -19,6 +19,7 @@
 #include "plusitem/ui/ConflictBox.h"
 #include "plusitem/ui/ErrorGuard.h"
 #include "plusitem/ui/NavigatorBar.h"
+#include "plusitem/ui/StatusPanel.h"
 #include "plusitem/ui/WaitingBox.h"
 
 using namespace plusitem::ui;

@@ -12,6 +12,7 @@ int runGridCopyTest(int argc, char** argv);
 int runFindLineTest(int argc, char** argv);
 int runListKeysTest(int argc, char** argv);
 int runCodeInSightTest(int argc, char** argv);
+int runItemHistoryTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     }
     if (plusitem::test::classSelected("CodeInSightTest")) {
         failures += runCodeInSightTest(argc, argv);
+    }
+    if (plusitem::test::classSelected("ItemHistoryTest")) {
+        failures += runItemHistoryTest(argc, argv);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -84,6 +84,9 @@ class TFormPlusItem : public ui::SkinFrame {
     // Ctrl+Z (false) and Ctrl+Y (true) in the grid: the last item write taken back or done
     // again, and what became of it on the status line.
     void wwDBGrid1Undo(bool redo);
+    // Ctrl+H in the grid (the row being edited posted first): the current item's history from
+    // the journal of changes, in a read-only box.
+    void wwDBGrid1History();
     // What other tills committed, taken in between the user's operations (a timer of the
     // dialog's looks whether a check is due: an alert came, or the window became active again).
     void takeOthersChanges();

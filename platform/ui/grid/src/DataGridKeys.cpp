@@ -54,12 +54,32 @@ void DataGrid::addListKeys() {
     for (QShortcut* undo : undoKeys_) {
         undo->setEnabled(false);  // the grid's only with a handler
     }
+    historyKey_ = add(Qt::CTRL | Qt::Key_H, [this] { historyKey(); });
+    historyKey_->setEnabled(false);
 }
 
 void DataGrid::setOnUndo(std::function<void(bool redo)> handler) {
     onUndo_ = std::move(handler);
     for (QShortcut* undo : undoKeys_) {
         undo->setEnabled(static_cast<bool>(onUndo_));
+    }
+}
+
+void DataGrid::setOnHistory(std::function<void()> handler) {
+    onHistory_ = std::move(handler);
+    historyKey_->setEnabled(static_cast<bool>(onHistory_));
+}
+
+void DataGrid::historyKey() {
+    db::ClientDataSet* ds = dataSet();
+    if (ds == nullptr || !ds->active() || !onHistory_) {
+        return;
+    }
+    // The history is the database's: the row being edited is posted first, as a move posts it,
+    // so that its last change is in it.
+    endRowAsAMoveDoes();
+    if (ds->state() == db::DataSetState::Browse) {
+        onHistory_();
     }
 }
 

@@ -37,8 +37,8 @@ struct GridColumn;
 // A data grid over a record set, linked through a data source: one row per record of the record
 // set's window of buffered records, which it sizes to the rows it shows, one column per column
 // definition, an indicator column, titles that are not clickable, columns resized and moved by
-// mouse (the owner may keep the widths: columnWidths, setColumnWidths), a horizontal scroll bar and a vertical one that follows the record set's
-// cursor.
+// mouse (the owner may keep the widths: columnWidths, setColumnWidths), a horizontal scroll bar and
+// a vertical one that follows the record set's cursor.
 //
 // Editing: text cells in the grid's own cell editor (Enter, F2, Delete, a typed character or a
 // click on the current cell open it); CustomEdit columns through an editor control of the form,
@@ -85,10 +85,13 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     // What Ctrl+Z (false) and Ctrl+Y or Ctrl+Shift+Z (true: redo) do in the grid, once a row being
     // edited is ended as Esc ends it; without a handler the keys are not the grid's.
     void setOnUndo(std::function<void(bool redo)> handler);
+    // What Ctrl+H does, once a row being edited is posted as a move posts it (the current item's
+    // history); without a handler the key is not the grid's.
+    void setOnHistory(std::function<void()> handler);
     // The list's own keys reach the grid from anywhere in its window (the grid, an editor holding
     // nothing of the user's, a button): Ctrl+F, F3 and Shift+F3, Ctrl+C and Ctrl+Shift+C, Ctrl+Z,
-    // Ctrl+Y and Ctrl+Shift+Z. In an editor holding the user's typing copy and undo keep their
-    // text-field meaning; find and copying every row post the row first, as a move does.
+    // Ctrl+Y and Ctrl+Shift+Z, Ctrl+H. In an editor holding the user's typing copy and undo keep
+    // their text-field meaning; find and copying every row post the row first, as a move does.
     bool isListKey(const QKeyEvent* event) const override;
 
     // Parts and state.
@@ -211,6 +214,7 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     void statusMessage(const QString& text);
     void escape();
     void undoKey(bool redo);
+    void historyKey();
     void f2();
     void altDown();
     void deleteInCell();
@@ -259,6 +263,8 @@ class DataGrid : public QFrame, public EditorHost, private GridViewHost {
     QShortcut* undoKeys_[3] = {};       // Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z: only with a handler
     std::function<void(const QString&)> onStatusMessage_;
     std::function<void(bool)> onUndo_;
+    QShortcut* historyKey_ = nullptr;  // Ctrl+H: only with a handler
+    std::function<void()> onHistory_;
 
     int column_ = 0;
     bool editorMode_ = false;
