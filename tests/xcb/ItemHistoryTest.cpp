@@ -74,12 +74,13 @@ SeenBox historyThroughKeys(XInput& x) {
             seen.lines.append(line);
         }
         x.key(XK_Escape);
-        QTest::qWaitFor([box] { return !box->isVisible(); }, 2000);
-        seen.closedByEsc = !box->isVisible();
+        seen.closedByEsc = QTest::qWaitFor([box] { return !box->isVisible(); }, 2000);
     });
     timer->start();
     x.key(XK_h, {XK_Control_L});
-    QTest::qWaitFor([&seen] { return seen.shown && shownHistoryBox() == nullptr; }, 5000);
+    // The outcome is what the box showed (seen), checked by the caller.
+    static_cast<void>(
+        QTest::qWaitFor([&seen] { return seen.shown && shownHistoryBox() == nullptr; }, 5000));
     if (!seen.shown) {
         timer->stop();
         timer->deleteLater();
