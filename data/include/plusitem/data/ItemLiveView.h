@@ -53,10 +53,11 @@ namespace plusitem::data {
 // Threads: everything here belongs to the record set's thread, except what an alert or a reading
 // touches elsewhere. The alert (on a thread of the driver's) only sets the shared due flag, which
 // the alert's closure keeps alive on its own, so that an alert delivered while the view goes
-// away writes nothing freed. The reading (on the connection's thread) writes found_ and reads
-// versions_ and stale_ while the record set's thread leaves them alone: from startAhead until
-// finishAhead in takeIn, which is the only place that hands found_ over (readVersions and
-// checkIfDue wait for a reading first).
+// away writes nothing freed. The reading (on the connection's thread) writes found_ and the
+// journal query's state, and reads source_, versions_, journal_, taken_ and stale_, while the
+// record set's thread leaves them alone: from startAhead until finishAhead in takeIn, which is
+// the only place that hands found_ over and applies it (readVersions and checkIfDue wait for a
+// reading first). connectingAgain_ and nextConnectAttempt_ are the record set's thread's alone.
 class ItemLiveView {
   public:
     static constexpr const char* EventName = "PLUS_ITEM_CHANGED";
